@@ -1,0 +1,145 @@
+#include "board/board.h"
+
+#include <cstring>
+
+#include "board/geometry.h"
+
+namespace vigil {
+
+PieceNode NodePool[NodePoolSize];
+PieceNode BorderNode;
+PieceNode* BoardStorage[384];
+SideInfo WhiteSide;
+SideInfo BlackSide;
+int16_t SquareTableBlocks[6][128];
+int16_t EmptySquareTable[120];
+KeyEntry KeyStorage[7][128];
+int32_t NonPawnMaterial;
+int32_t PieceTotal;
+
+namespace {
+
+const int32_t* const KingLines = &Directions[0];
+const int32_t* const RookLines = &Directions[0];
+const int32_t* const BishopLines = &Directions[4];
+const int32_t* const KnightJumps = &Directions[8];
+
+// code, type, class, letter, side, attack bit, base value, first and last direction.
+struct KindSpec {
+    int32_t type, pieceClass, letter, side, attackBit, baseValue;
+    const int32_t* first;
+    const int32_t* last;
+};
+
+const KindSpec KindSpecs[13] = {
+    {KingType, 12, 'k', Black, 1, 14000, KingLines, KingLines + 7},
+    {QueenType, 11, 'q', Black, 2, 606, KingLines, KingLines + 7},
+    {RookType, 10, 'r', Black, 4, 306, RookLines, RookLines + 3},
+    {BishopType, 9, 'b', Black, 8, 205, BishopLines, BishopLines + 3},
+    {KnightType, 9, 'n', Black, 16, 191, KnightJumps, KnightJumps + 7},
+    {PawnType, 7, 'p', Black, 64, 52, nullptr, nullptr},
+    {EmptyType, 6, 'E', 0, 0, 0, nullptr, nullptr},
+    {PawnType, 7, 'P', White, 32, 52, nullptr, nullptr},
+    {KnightType, 9, 'N', White, 16, 191, KnightJumps, KnightJumps + 7},
+    {BishopType, 9, 'B', White, 8, 205, BishopLines, BishopLines + 3},
+    {RookType, 10, 'R', White, 4, 306, RookLines, RookLines + 3},
+    {QueenType, 11, 'Q', White, 2, 606, KingLines, KingLines + 7},
+    {KingType, 12, 'K', White, 1, 14000, KingLines, KingLines + 7},
+};
+
+PieceKind MakeKind(int code) {
+    const KindSpec& spec = KindSpecs[code];
+    PieceKind kind{};
+    kind.kindLink = code < 12 ? &KindByCode[code + 1] : nullptr;
+    kind.code = code;
+    kind.type = spec.type;
+    kind.pieceClass = spec.pieceClass;
+    kind.letter = spec.letter;
+    kind.side = spec.side;
+    kind.attackBit = spec.attackBit;
+    kind.baseValue = spec.baseValue;
+    kind.firstDirection = spec.first;
+    kind.lastDirection = spec.last;
+    if (spec.side == 0) {
+        kind.squareTable = EmptySquareTable;
+        kind.enemyKing = EmptyNode;
+    } else {
+        kind.squareTable = SquareTableBlockOf(spec.type) + (spec.side == Black ? 8 : 0);
+        kind.enemyKing = KingNodeOf(-spec.side);
+    }
+    kind.keyTable = nullptr;
+    kind.onBoard = 0;
+    kind.currentValue = 0;
+    return kind;
+}
+
+// The initial kind code of each NodePool index.
+int InitialKindCode(int index) {
+    static const int8_t Codes[NodePoolSize] = {
+        0, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5, 6,
+        7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 9, 9, 10, 10, 11, 12};
+    return Codes[index];
+}
+
+void ResetListHead(SideInfo& side) {
+    side.head.SetKind(EmptyKind);
+    side.head.next = EmptyNode;
+    side.head.prev = EmptyNode;
+    side.head.square = NoSquare;
+    side.head.score = 0;
+    side.head.colour = 0;
+}
+
+}  // namespace
+
+PieceKind KindByCode[13] = {
+    MakeKind(0), MakeKind(1), MakeKind(2), MakeKind(3), MakeKind(4), MakeKind(5), MakeKind(6),
+    MakeKind(7), MakeKind(8), MakeKind(9), MakeKind(10), MakeKind(11), MakeKind(12)};
+
+void ResetBoardModel() {
+    ResetListHead(WhiteSide);
+    ResetListHead(BlackSide);
+    WhiteSide.opponent = &BlackSide;
+    BlackSide.opponent = &WhiteSide;
+    WhiteSide.lineFlagMask = ~LineFlag::WhiteCaptureAllowance;
+    BlackSide.lineFlagMask = ~LineFlag::BlackCaptureAllowance;
+
+    for (PieceNode*& entry : BoardStorage) entry = &BorderNode;
+    for (int s = 0; s < 128; ++s)
+        if (IsOnBoard(s)) Board[s] = EmptyNode;
+    Board[NoSquare] = EmptyNode;
+
+    for (int i = 0; i < NodePoolSize; ++i) {
+        PieceNode& node = NodePool[i];
+        node.SetKind(&KindByCode[InitialKindCode(i)]);
+        node.square = NoSquare;
+        node.score = 0;
+        node.colour = 0;
+        node.next = EmptyNode;
+        node.prev = EmptyNode;
+    }
+    BorderNode = *EmptyNode;
+}
+
+void BuildPieceLists() {
+    PieceNode* last = &WhiteSide.head;
+    for (int i = 17; i <= 32; ++i) {
+        PieceNode* node = &NodePool[i];
+        if (node->colour == 0) continue;
+        node->prev = last;
+        last->next = node;
+        last = node;
+    }
+    last->next = EmptyNode;
+    last = &BlackSide.head;
+    for (int i = 15; i >= 0; --i) {
+        PieceNode* node = &NodePool[i];
+        if (node->colour == 0) continue;
+        node->prev = last;
+        last->next = node;
+        last = node;
+    }
+    last->next = EmptyNode;
+}
+
+}  // namespace vigil

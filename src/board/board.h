@@ -1,0 +1,183 @@
+// The one position the engine keeps: a 0x88 board of pointers to piece
+// records, the thirteen piece kinds, the pool of piece records, the two
+// per-colour records with their piece lists, and the material counters.
+#pragma once
+
+#include <cstdint>
+
+#include "board/stopwatch.h"
+#include "board/types.h"
+
+namespace vigil {
+
+struct PieceNode;
+
+// One half of a HashKey contribution: a key part and a check part.
+struct KeyEntry {
+    uint32_t key;
+    uint16_t check;
+};
+
+// The attributes of one kind of square content. Every PieceNode carries a
+// copy of these, refreshed whenever its kind changes.
+struct PieceKind {
+    PieceKind* kindLink;
+    int32_t code;
+    int32_t type;
+    int32_t pieceClass;
+    int32_t letter;
+    int32_t side;
+    int32_t attackBit;
+    int32_t baseValue;
+    const int32_t* firstDirection;
+    const int32_t* lastDirection;  // inclusive
+    int16_t* squareTable;
+    PieceNode* enemyKing;
+    KeyEntry* keyTable;
+    int32_t onBoard;
+    int32_t currentValue;
+};
+
+// One piece. The inherited PieceKind fields are the copy of its kind's
+// attributes; `kind` points at the kind record itself (read `currentValue`
+// and `onBoard` from there).
+struct PieceNode : PieceKind {
+    PieceNode* next;
+    PieceNode* prev;
+    int32_t square;
+    int32_t score;
+    int32_t colour;
+    PieceKind* kind;
+
+    void RefreshCopy() { static_cast<PieceKind&>(*this) = *kind; }
+    void SetKind(PieceKind* newKind) { kind = newKind; RefreshCopy(); }
+};
+
+// Files -1..8 of pawn counts; the outer two entries always hold 0 so that
+// neighbouring-file tests need no bounds check.
+struct FileCounts {
+    int32_t counts[10];
+    int32_t& operator[](int file) { assert(file >= -1 && file <= 8); return counts[file + 1]; }
+    int32_t operator[](int file) const { assert(file >= -1 && file <= 8); return counts[file + 1]; }
+};
+
+// Per-colour record; its first member is the head of the colour's piece list.
+struct SideInfo {
+    PieceNode head;
+    SideInfo* opponent;
+    Move squareMoves[128];
+    FileCounts pawnsOnFile;
+    int16_t pawnTables[128];  // push table in files 0-7, capture table in files 8-15
+    uint8_t squareFlags[128];
+    int32_t lineFlagMask;
+    int32_t noWinBit;
+    Stopwatch clock;
+
+    int16_t& pawnPushTable(Square s) { return pawnTables[s]; }
+    int16_t& pawnCaptureTable(Square s) { return pawnTables[s + 8]; }
+    PieceNode* ListHead() { return &head; }
+};
+
+// Kind records, in kind-chain order from the black king (code 0) to the
+// white king (code 12); KindByCode[6] is the empty kind.
+extern PieceKind KindByCode[13];
+inline PieceKind* const BlackKingKind = &KindByCode[0];
+inline PieceKind* const BlackQueenKind = &KindByCode[1];
+inline PieceKind* const BlackRookKind = &KindByCode[2];
+inline PieceKind* const BlackBishopKind = &KindByCode[3];
+inline PieceKind* const BlackKnightKind = &KindByCode[4];
+inline PieceKind* const BlackPawnKind = &KindByCode[5];
+inline PieceKind* const EmptyKind = &KindByCode[6];
+inline PieceKind* const WhitePawnKind = &KindByCode[7];
+inline PieceKind* const WhiteKnightKind = &KindByCode[8];
+inline PieceKind* const WhiteBishopKind = &KindByCode[9];
+inline PieceKind* const WhiteRookKind = &KindByCode[10];
+inline PieceKind* const WhiteQueenKind = &KindByCode[11];
+inline PieceKind* const WhiteKingKind = &KindByCode[12];
+
+// The kind of the given type and colour (type 7..12, colour +1 or -1).
+inline PieceKind* KindOf(int type, int colour) {
+    assert(type >= PawnType && type <= KingType && (colour == White || colour == Black));
+    return &KindByCode[colour > 0 ? type : 12 - type];
+}
+
+// The 33 piece records with fixed roles: 0 black king, 1 black queen, 2-3
+// black rooks, 4-5 bishops, 6-7 knights, 8-15 black pawns, 16 EmptyNode,
+// 17-24 white pawns, 25-26 knights, 27-28 bishops, 29-30 rooks, 31 queen,
+// 32 white king.
+constexpr int NodePoolSize = 33;
+extern PieceNode NodePool[NodePoolSize];
+inline PieceNode* const EmptyNode = &NodePool[16];
+extern PieceNode BorderNode;
+
+inline PieceNode* KingNodeOf(int colour) {
+    assert(colour == White || colour == Black);
+    return &NodePool[colour > 0 ? 32 : 0];
+}
+
+// The board: 384 entries covering indices -128..255, so that any signed or
+// unsigned 8-bit square can index it without a range check.
+extern PieceNode* BoardStorage[384];
+inline PieceNode** const Board = BoardStorage + 128;
+
+extern SideInfo WhiteSide;
+extern SideInfo BlackSide;
+inline SideInfo* SideInfoOf(int colour) {
+    assert(colour == White || colour == Black);
+    return colour > 0 ? &WhiteSide : &BlackSide;
+}
+
+// Piece-square tables: one block of 128 entries per piece type (pawn ..
+// king). White's entry for s is block[s], black's is block[s + 8].
+extern int16_t SquareTableBlocks[6][128];
+// EmptyNode's table: always zero, so moving "nothing" scores nothing.
+extern int16_t EmptySquareTable[120];
+inline int16_t* SquareTableBlockOf(int type) {
+    assert(type >= PawnType && type <= KingType);
+    return SquareTableBlocks[type - PawnType];
+}
+
+// Key tables: seven blocks, owned by the six black kinds and the empty kind
+// in chain order; the white kinds point 8 entries into blocks 0..5.
+extern KeyEntry KeyStorage[7][128];
+
+// Sum of baseValue over knights, bishops, rooks and queens of both colours.
+extern int32_t NonPawnMaterial;
+// Number of pieces on the board, kings and pawns included.
+extern int32_t PieceTotal;
+
+// Puts the kinds, nodes, board, list heads and lookups in their reset state:
+// every board entry BorderNode, the 64 squares and NoSquare EmptyNode, every
+// node back to its initial kind, empty lists. Key tables are untouched.
+void ResetBoardModel();
+
+// Links the nodes in use into the two piece lists: white nodes 17..32
+// ascending, black nodes 15..0 descending.
+void BuildPieceLists();
+
+// Removes a captured node from its list, leaving its own links untouched, and
+// puts it back in the same place.
+inline void UnlinkNode(PieceNode* node) {
+    node->next->prev = node->prev;
+    node->prev->next = node->next;
+}
+inline void RelinkNode(PieceNode* node) {
+    node->next->prev = node;
+    node->prev->next = node;
+}
+
+// Walks a colour's piece list: for (PieceNode* n : PiecesOf(colour)).
+struct PieceListRange {
+    PieceNode* first;
+    struct Iterator {
+        PieceNode* node;
+        PieceNode* operator*() const { return node; }
+        Iterator& operator++() { node = node->next; return *this; }
+        bool operator!=(const Iterator& other) const { return node != other.node; }
+    };
+    Iterator begin() const { return {first}; }
+    Iterator end() const { return {EmptyNode}; }
+};
+inline PieceListRange PiecesOf(int colour) { return {SideInfoOf(colour)->head.next}; }
+
+}  // namespace vigil

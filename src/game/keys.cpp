@@ -1,0 +1,41 @@
+#include "game/keys.h"
+
+#include <cstring>
+
+#include "board/board.h"
+
+namespace vigil {
+
+namespace {
+uint32_t RandomState = 1;
+}
+
+int NextRandom() {
+    RandomState = RandomState * 22695477u + 1u;
+    return static_cast<int>((RandomState >> 16) & 0x7FFF);
+}
+
+void SeedRandom(uint32_t state) { RandomState = state; }
+
+void BuildKeyTables() {
+    std::memset(KeyStorage, 0, sizeof KeyStorage);
+    SeedRandom(0);
+    int nextBlock = 0;
+    int nextWhiteBlock = 0;
+    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) {
+        // Black kinds and the empty kind own whole blocks; white kinds use the
+        // off-board half of the black kinds' blocks.
+        kind->keyTable = kind->side > 0 ? KeyStorage[nextWhiteBlock++] + 8 : KeyStorage[nextBlock++];
+        for (int s = 0; s <= 0x77; ++s) {
+            if (!IsOnBoard(s)) continue;
+            uint32_t r1 = static_cast<uint32_t>(NextRandom());
+            uint32_t r2 = static_cast<uint32_t>(NextRandom());
+            uint32_t r3 = static_cast<uint32_t>(NextRandom());
+            kind->keyTable[s].key = r1 * 65536u + r2;
+            kind->keyTable[s].check = static_cast<uint16_t>(r3);
+        }
+    }
+    std::memset(EmptySquareTable, 0, sizeof EmptySquareTable);
+}
+
+}  // namespace vigil

@@ -1,0 +1,328 @@
+#include "game/position.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "host/interface_state.h"
+#include "search/repetition.h"
+
+namespace vigil {
+
+PositionRecord Position;
+SearchNode RootNode;
+
+const char StartPositionText[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq -";
+
+namespace {
+
+struct BoardSnapshot {
+    PieceNode* board[384];
+    PieceNode nodes[NodePoolSize];
+    PieceNode* whiteFirst;
+    PieceNode* blackFirst;
+} Snapshot;
+
+const char* SkipSpaces(const char* p) {
+    while (*p == ' ') ++p;
+    return p;
+}
+
+bool FieldEndsAt(const char* p) { return *p == '\0' || *p == ' '; }
+
+// "-" or "nil": an empty field. Returns the characters consumed, 0 if neither.
+int EmptyFieldLength(const char* p) {
+    if (p[0] == '-') return 1;
+    if (std::strncmp(p, "nil", 3) == 0) return 3;
+    return 0;
+}
+
+// Fields after the board field; fills the record or returns -1.
+int ParseFields(const char* p, PositionRecord& record) {
+    p = SkipSpaces(p);
+    // Side to move.
+    if (*p == '\0') return -1;
+    int sideLetter = std::toupper(static_cast<unsigned char>(*p));
+    if (sideLetter == 'W') record.side = White;
+    else if (sideLetter == 'B') record.side = Black;
+    else return -1;
+    ++p;
+    if (*p == '\0') return 0;
+    if (*p != ' ') return -1;
+    p = SkipSpaces(p);
+    if (*p == '\0') return 0;
+    // Castling rights.
+    record.castling = 0;
+    if (int n = EmptyFieldLength(p)) {
+        p += n;
+    } else {
+        for (; !FieldEndsAt(p); ++p) {
+            switch (*p) {
+                case 'K': record.castling |= LineFlag::WhiteKingSide; break;
+                case 'k': record.castling |= LineFlag::BlackKingSide; break;
+                case 'Q': record.castling |= LineFlag::WhiteQueenSide; break;
+                case 'q': record.castling |= LineFlag::BlackQueenSide; break;
+                default: return -1;
+            }
+        }
+    }
+    if (*p == '\0') return 0;
+    if (*p != ' ') return -1;
+    p = SkipSpaces(p);
+    if (*p == '\0') return 0;
+    // En-passant square.
+    if (int n = EmptyFieldLength(p)) {
+        p += n;
+    } else {
+        if (p[1] == '\0') return -1;
+        int square = (p[1] - '1') * 16 + (p[0] - 'a');
+        if (!IsOnBoard(square)) return -1;
+        record.epSquare = square;
+        p += 2;
+    }
+    return FieldEndsAt(p) ? 0 : -1;
+}
+
+struct PieceCounts {
+    int kings = 0, pawns = 0, extras = 0;
+    int byLetter[6] = {};  // q r b n: pieces that have own nodes
+};
+
+int OwnNodeSlots(int upperLetter) {
+    switch (upperLetter) {
+        case 'Q': return 1;
+        case 'R': case 'B': case 'N': return 2;
+        default: return 0;
+    }
+}
+
+// Walks the board field the way the set-up does and checks that it fits:
+// eight squares per rank, eight ranks, only known letters, room in the node
+// pool for every piece, one king per colour and no pawn on rank 1 or 8.
+bool BoardFieldIsValid(const char* field) {
+    PieceCounts counts[2];
+    int placed[2][4] = {};  // Q R B N placed per colour
+    int square = 0x70;
+    for (const char* p = field; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (std::isspace(c)) continue;
+        if (c == '/') {
+            square -= 24;
+            if ((square & 15) != 0 || square < 0) return false;
+            continue;
+        }
+        if (c >= '1' && c <= '8') {
+            int count = c - '0';
+            if ((square & 15) + count > 8) return false;
+            square += count;
+            continue;
+        }
+        if ((square & 15) >= 8) return false;
+        int colour = std::isupper(c) ? White : Black;
+        PieceCounts& own = counts[colour > 0 ? 0 : 1];
+        int upper = std::toupper(c);
+        if (upper == 'K') {
+            ++own.kings;
+        } else if (upper == 'P') {
+            if (RankOf(square) == 0 || RankOf(square) == 7) return false;
+            ++own.pawns;
+        } else if (OwnNodeSlots(upper) > 0) {
+            int slot = upper == 'Q' ? 0 : upper == 'R' ? 1 : upper == 'B' ? 2 : 3;
+            int& n = placed[colour > 0 ? 0 : 1][slot];
+            if (++n > OwnNodeSlots(upper)) ++own.extras;  // takes a pawn node
+        } else {
+            return false;
+        }
+        ++square;
+    }
+    if (square != 8) return false;
+    for (const PieceCounts& own : counts)
+        if (own.kings != 1 || own.pawns + own.extras > 8) return false;
+    return true;
+}
+
+// The first free node among 0..15 and 17..32 whose kind letter is `letter`,
+// else the first free pawn node of the colour switched to the piece's kind.
+PieceNode* TakeNode(int letter, int colour) {
+    for (int i = 0; i < NodePoolSize; ++i) {
+        PieceNode* node = &NodePool[i];
+        if (node != EmptyNode && node->colour == 0 && node->letter == letter) return node;
+    }
+    int pawnLetter = colour > 0 ? 'P' : 'p';
+    for (int i = 0; i < NodePoolSize; ++i) {
+        PieceNode* node = &NodePool[i];
+        if (node->colour != 0 || node->letter != pawnLetter) continue;
+        PieceKind* kind = FindPromotedKind(std::toupper(letter), colour);
+        if (kind == nullptr) return nullptr;
+        node->SetKind(kind);
+        return node;
+    }
+    return nullptr;
+}
+
+void XorKey(SearchNode& node, const KeyEntry& entry) {
+    node.key ^= entry.key;
+    node.check ^= entry.check;
+}
+
+// Places the pieces of a board field that BoardFieldIsValid accepted.
+void PlaceBoardField(SearchNode& root, const char* field) {
+    int square = 0x70;
+    for (const char* p = field; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (std::isspace(c)) continue;
+        if (c == '/') { square -= 24; continue; }
+        if (c >= '1' && c <= '8') { square += c - '0'; continue; }
+        int colour = std::isupper(c) ? White : Black;
+        PieceNode* node = TakeNode(c, colour);
+        assert(node != nullptr);
+        node->colour = colour;
+        node->square = square;
+        Board[square] = node;
+        XorKey(root, node->keyTable[square]);
+        ++square;
+    }
+}
+
+bool LacksMatingMaterial(int colour) {
+    int pawns = KindOf(PawnType, colour)->onBoard;
+    int rooks = KindOf(RookType, colour)->onBoard;
+    int queens = KindOf(QueenType, colour)->onBoard;
+    int bishops = KindOf(BishopType, colour)->onBoard;
+    int knights = KindOf(KnightType, colour)->onBoard;
+    if (pawns + rooks + queens != 0) return false;
+    return (bishops == 0 && knights <= 2) || bishops + knights <= 1;
+}
+
+}  // namespace
+
+int32_t MatingMaterialFlags() {
+    return (LacksMatingMaterial(White) ? LineFlag::WhiteCannotWin : 0) |
+           (LacksMatingMaterial(Black) ? LineFlag::BlackCannotWin : 0);
+}
+
+PieceKind* FindPromotedKind(int upperLetter, int colour) {
+    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) {
+        if (kind->side == colour && std::toupper(kind->letter) == upperLetter &&
+            kind->type > PawnType && kind->type != KingType)
+            return kind;
+    }
+    return nullptr;
+}
+
+int ParsePosition(const char* text) {
+    PositionRecord record{};
+    record.side = White;
+    record.castling = LineFlag::AllCastling;
+    record.epSquare = NoSquare;
+    record.reversibleCount = 0;
+    record.moveNumber = 1;
+    if (text == nullptr) {
+        text = StartPositionText;
+    } else {
+        record.moveNumber = 21;
+    }
+    // The board field is everything before the first space; the remaining
+    // fields are read from the whole text, however long it is.
+    const char* boardEnd = std::strchr(text, ' ');
+    size_t boardLength = boardEnd ? static_cast<size_t>(boardEnd - text) : std::strlen(text);
+    if (boardLength >= sizeof record.text) return -1;
+    std::memcpy(record.text, text, boardLength);
+    record.text[boardLength] = '\0';
+    if (ParseFields(text + boardLength, record) != 0) return -1;
+
+    Position = record;
+    WhiteSide.clock.Reset();
+    BlackSide.clock.Reset();
+    return 0;
+}
+
+int SetUpPosition(SearchNode& root, const PositionRecord& record) {
+    if (!BoardFieldIsValid(record.text)) return -1;
+
+    // 1. Root flags and key.
+    root.lineFlags = 0;
+    root.nodeFlags = 0;
+    root.reversalRun = 0;
+    root.lastFrom = static_cast<int8_t>(NoSquare);
+    root.lastTo = static_cast<int8_t>(NoSquare);
+    root.key = 0;
+    root.check = 0;
+    // 2. Lists, board and node pool back to their reset state.
+    ResetBoardModel();
+    WhiteSide.noWinBit = CurrentOptions.noWinRule ? LineFlag::WhiteCannotWin : 0;
+    BlackSide.noWinBit = CurrentOptions.noWinRule ? LineFlag::BlackCannotWin : 0;
+    // 3. Pieces.
+    PlaceBoardField(root, record.text);
+    // 4. Side to move.
+    root.side = record.side;
+    if (root.side == Black) root.key ^= 0x80000000u;
+    root.otherSide = -root.side;
+    root.sideInfo = SideInfoOf(root.side);
+    root.reversibleCount = record.reversibleCount;
+    MoveNumber = record.moveNumber;
+    // 5. Castling rights, kept only for a king on its home square.
+    root.lineFlags |= record.castling;
+    if (Board[SqE1]->kind != WhiteKingKind) root.lineFlags &= ~(LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide);
+    if (Board[SqE8]->kind != BlackKingKind) root.lineFlags &= ~(LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
+    // 6. En passant.
+    root.epSquare = record.epSquare;
+    if (root.epSquare != NoSquare) root.nodeFlags |= NodeFlag::EnPassant;
+    // 7-8. Sentinels (reset above) and piece lists.
+    BuildPieceLists();
+    // 9. Values.
+    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) kind->currentValue = kind->baseValue;
+    // 10. Search fields of the root.
+    root.pendingTop = root.pending;
+    root.genCursor = &root.sideInfo->head;
+    root.futilityMargin = -MaxScore;
+    root.captured = EmptyNode;
+    root.killers[0] = NullMove;
+    // 11. The game history starts with this position.
+    PushRepetition(HashKey{root.key, root.check}, root.reversibleCount);
+    // 12. The engine plays the side not to move until a think says otherwise.
+    EngineColour = root.otherSide;
+    // 13. Counters.
+    SaveBoard();
+    RestoreBoard();
+    // 14. Mating material.
+    root.lineFlags &= ~(LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin);
+    root.lineFlags |= MatingMaterialFlags();
+    return 0;
+}
+
+int SetPosition(const char* text) {
+    if (ParsePosition(text) != 0) return -1;
+    return SetUpPosition(RootNode, Position);
+}
+
+void SaveBoard() {
+    std::memcpy(Snapshot.board, BoardStorage, sizeof Snapshot.board);
+    std::memcpy(static_cast<void*>(Snapshot.nodes), NodePool, sizeof Snapshot.nodes);
+    Snapshot.whiteFirst = WhiteSide.head.next;
+    Snapshot.blackFirst = BlackSide.head.next;
+}
+
+void RestoreBoard() {
+    std::memcpy(BoardStorage, Snapshot.board, sizeof Snapshot.board);
+    std::memcpy(static_cast<void*>(NodePool), Snapshot.nodes, sizeof Snapshot.nodes);
+    WhiteSide.head.next = Snapshot.whiteFirst;
+    BlackSide.head.next = Snapshot.blackFirst;
+
+    NonPawnMaterial = -2 * WhiteKingKind->baseValue;
+    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) kind->onBoard = 0;
+    WhiteSide.pawnsOnFile = FileCounts{};
+    BlackSide.pawnsOnFile = FileCounts{};
+    PieceTotal = 0;
+    for (int colour : {White, Black}) {
+        for (PieceNode* node : PiecesOf(colour)) {
+            node->kind->onBoard += 1;
+            PieceTotal += 1;
+            if (node->type == PawnType)
+                SideInfoOf(colour)->pawnsOnFile[node->square & 7] += 1;
+            else
+                NonPawnMaterial += node->baseValue;
+        }
+    }
+}
+
+}  // namespace vigil

@@ -1,0 +1,48 @@
+// Position text and the set-up of a position from it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/search_node.h"
+
+namespace vigil {
+
+struct PositionRecord {
+    char text[80];  // the board field alone, NUL-terminated
+    int32_t side;
+    int32_t castling;
+    int32_t epSquare;
+    int32_t reversibleCount;
+    int32_t moveNumber;
+};
+extern PositionRecord Position;
+
+extern const char StartPositionText[];
+
+// Parses a position text (null: the start position) into `Position`.
+// Returns 0, or -1 for malformed text; on -1 nothing the engine holds changes.
+int ParsePosition(const char* text);
+
+// Builds the board, the lists, the counters, `root` and the repetition list
+// from the record. Returns -1, without touching any state, when the board
+// field is malformed: wrong rank lengths, an unknown letter, too many pieces
+// of a colour, not exactly one king per colour, or a pawn on rank 1 or 8.
+int SetUpPosition(SearchNode& root, const PositionRecord& record);
+
+// The host's operation: parse, then set up on RootNode.
+int SetPosition(const char* text);
+
+void SaveBoard();
+// Copies the snapshot back and recounts onBoard, pawnsOnFile,
+// NonPawnMaterial and PieceTotal from the lists.
+void RestoreBoard();
+
+// The first kind along the chain of the colour whose upper-cased letter is
+// `upperLetter` and whose type is knight, bishop, rook or queen; null if none.
+PieceKind* FindPromotedKind(int upperLetter, int colour);
+
+// Sets lineFlags 0x20 / 0x40 from each colour's material.
+int32_t MatingMaterialFlags();
+
+}  // namespace vigil

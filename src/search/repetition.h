@@ -1,0 +1,28 @@
+// The game positions since the last capture or pawn move, planted in the
+// transposition table as draws before every think.
+#pragma once
+
+#include <cstdint>
+
+namespace vigil {
+
+struct HashKey {
+    uint32_t key;
+    uint16_t check;
+    bool operator==(const HashKey&) const = default;
+};
+
+constexpr int RepetitionCapacity = 101;
+
+struct RepetitionHistory {
+    HashKey keys[RepetitionCapacity];
+    int32_t count;
+};
+extern RepetitionHistory RepetitionList;
+
+// count := index + 1 and entry[index] := key. Indices past the list's room
+// (a game beyond 100 reversible plies) are not stored: the list keeps its
+// first 101 positions and its count stays at 101.
+void PushRepetition(HashKey key, int index);
+
+}  // namespace vigil
