@@ -1,6 +1,7 @@
 #include "game/position.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <cstring>
 
 #include "host/interface_state.h"
