@@ -1,0 +1,21 @@
+#include <cstdio>
+
+#include "commands.h"
+#include "game/keys.h"
+#include "game/position.h"
+#include "host/interface_state.h"
+
+namespace vigil::tool {
+
+int BadInput(const char* message) {
+    std::fprintf(stderr, "vigil-tool: %s\n", message);
+    return 2;
+}
+
+bool SetUpToolPosition(const char* text) {
+    CurrentOptions = DefaultOptions;
+    BuildKeyTables();
+    return SetPosition(text) == 0;
+}
+
+}  // namespace vigil::tool
