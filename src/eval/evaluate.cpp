@@ -1,0 +1,67 @@
+#include "eval/evaluate.h"
+
+#include "eval/eval_outputs.h"
+#include "eval/eval_state.h"
+#include "eval/full_evaluation.h"
+#include "host/interface_state.h"
+
+namespace vigil {
+
+namespace {
+
+constexpr int32_t QueenMaterial = 606;
+
+// A queen that just took a queen is counted as traded off at once: returns
+// the capturing side's queen kind whose count was lowered, or null.
+PieceKind* AssumeQueenTrade(const SearchNode& node) {
+    if (node.captured->type != QueenType) return nullptr;
+    PieceKind* capturerQueen = KindOf(QueenType, -node.side);
+    if (capturerQueen->onBoard == 0) return nullptr;
+    capturerQueen->onBoard -= 1;
+    NonPawnMaterial -= QueenMaterial;
+    return capturerQueen;
+}
+
+void UndoQueenTrade(PieceKind* capturerQueen) {
+    if (capturerQueen == nullptr) return;
+    capturerQueen->onBoard += 1;
+    NonPawnMaterial += QueenMaterial;
+}
+
+// Moves the score toward 0 by at most DrawTendency, and inside the band of
+// three times that to a third of itself. Returns the amount taken off.
+int32_t DrawAdjustmentOf(int32_t score) {
+    const int32_t tendency = DrawTendency;
+    if (score >= 3 * tendency) return tendency;
+    if (score <= -3 * tendency) return -tendency;
+    return (2 * score) / 3;
+}
+
+}  // namespace
+
+void Evaluate(SearchNode& node) {
+    // 1. This node's tables come from its own position; castling rights exact.
+    node.nodeFlags |= NodeFlag::FullyEvaluated;
+    // 2. Queen-trade assumption.
+    PieceKind* tradedQueen = AssumeQueenTrade(node);
+    // 3. The full evaluation, white's view.
+    node.staticScore = FullEvaluation(node.lineFlags);
+    // 4. Undo the assumption.
+    UndoQueenTrade(tradedQueen);
+    // 5. The side to move's view.
+    if (node.side < 0) node.staticScore = -node.staticScore;
+    // 6. Phase outputs.
+    const bool middlegame = IsMiddlegame();
+    SideToMoveBonus = (middlegame ? 27 : 11) + OpeningNoise;
+    FutilityBase = middlegame ? 17 : 1;
+    // 7. Half the side-to-move bonus (division truncates toward zero).
+    node.staticScore += SideToMoveBonus / 2;
+    // 8. Draw adjustment while one is pending on this line.
+    if (node.lineFlags & LineFlag::DrawAdjustPending) {
+        int32_t adjustment = DrawAdjustmentOf(node.staticScore);
+        node.staticScore -= adjustment;
+        DrawAdjustment = node.side == EngineColour ? adjustment : -adjustment;
+    }
+}
+
+}  // namespace vigil

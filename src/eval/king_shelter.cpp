@@ -1,0 +1,105 @@
+// King shelter: pawn-shield terms around the square on which a king's safety
+// is judged. White's and black's are mirror images along the ranks.
+#include <cstdlib>
+
+#include "board/board.h"
+#include "board/geometry.h"
+#include "eval/eval_state.h"
+#include "eval/passes.h"
+
+namespace vigil {
+
+namespace {
+
+// Enemy pawn next to a missing shield pawn, and the missing pawn's square.
+constexpr int16_t OpenShieldTerm = 41;
+constexpr int16_t ClosedShieldTerm = 10;
+constexpr int16_t ShieldPawnTerm = 31;
+
+void Add(int16_t& entry, int32_t value) { entry = static_cast<int16_t>(entry + value); }
+
+// The pawn table entry of `colour` at `square`.
+int16_t& PawnEntry(int colour, Square square) { return SquareTableBlockOf(PawnType)[square + (colour > 0 ? 0 : 8)]; }
+int16_t& BishopEntry(int colour, Square square) {
+    return SquareTableBlockOf(BishopType)[square + (colour > 0 ? 0 : 8)];
+}
+
+bool HoldsKind(Square square, const PieceKind* kind) { return Board[square]->kind == kind; }
+
+// Mirrors a rank-relative quantity for the colour: the forward step and the
+// BoardFlags bits of the colour's own and the enemy's pawns.
+struct ShelterSide {
+    int colour;
+    int forward;                 // +16 for white, -16 for black
+    uint16_t enemyPawnAttacks;   // BoardFlags bit of an enemy pawn attacking
+    uint16_t ownPawnAttacks;
+    uint16_t ownPawnStands;
+    Square home;
+};
+
+ShelterSide SideOf(int colour) {
+    if (colour > 0)
+        return {White, 16, BoardFlag::BlackPawnAttacks, BoardFlag::WhitePawnAttacks, BoardFlag::WhitePawn,
+                WhiteKingHome};
+    return {Black, -16, BoardFlag::WhitePawnAttacks, BoardFlag::BlackPawnAttacks, BoardFlag::BlackPawn,
+            BlackKingHome};
+}
+
+// Step 2.2 for one neighbour: the own shield square `beside` (s - 1 or s + 1)
+// and the enemy's approach square diagonally in front of s on that side.
+void ShieldNeighbour(const ShelterSide& side, Square beside, Square approach) {
+    const PieceKind* ownPawn = KindOf(PawnType, side.colour);
+    const PieceKind* enemyPawn = KindOf(PawnType, -side.colour);
+    bool shielded = HoldsKind(beside, ownPawn) || (BoardFlags[approach] & BoardFlag::Centre) != 0;
+    int16_t term = shielded ? ClosedShieldTerm : OpenShieldTerm;
+    Add(PawnEntry(-side.colour, approach), term);
+    if (!shielded && HoldsKind(approach, enemyPawn)) Add(PawnEntry(side.colour, beside), ShieldPawnTerm);
+}
+
+// Step 3.1: the support squares behind s (file - 1 and file + 1), of which
+// those holding own pawns are preferred, the lower file when both do.
+void SupportSquares(const ShelterSide& side, Square square, int16_t value) {
+    const PieceKind* ownPawn = KindOf(PawnType, side.colour);
+    Square left = square - side.forward - 1;
+    Square right = square - side.forward + 1;
+    bool leftOn = IsOnBoard(left), rightOn = IsOnBoard(right);
+    bool leftPawn = leftOn && HoldsKind(left, ownPawn);
+    bool rightPawn = rightOn && HoldsKind(right, ownPawn);
+    if (leftOn && (leftPawn || !rightPawn)) Add(PawnEntry(side.colour, left), value);
+    if (rightOn && !leftPawn) Add(PawnEntry(side.colour, right), value);
+}
+
+void KingShelter(int colour, Square square) {
+    const ShelterSide side = SideOf(colour);
+    assert(side.home != NoSquare && KingDistance(square - side.home) <= 2);
+    const int file = FileOf(square);
+    const int relativeRank = colour > 0 ? RankOf(square) : 7 - RankOf(square);
+    const Square king = KingNodeOf(colour)->square;
+    // 1. Weight: nearer squares 5, the outer ring 8.
+    const int16_t value = KingDistance(square - side.home) <= 1 ? 5 : 8;
+    // 2. Shield squares, unless two files to the side of the home.
+    if (std::abs(file - FileOf(side.home)) != 2) {
+        if ((BoardFlags[square] & side.enemyPawnAttacks) == 0) Add(PawnEntry(colour, square), value);
+        if (relativeRank <= 2 && IsMiddlegame() && QueensOn) {
+            if (file > 0 && king != square - 1) ShieldNeighbour(side, square - 1, square + side.forward - 1);
+            bool homeJustRight = FileOf(side.home) == file + 1 && file != 6;
+            if (file < 7 && king != square + 1 && !homeJustRight)
+                ShieldNeighbour(side, square + 1, square + side.forward + 1);
+        }
+    }
+    // 3. Support squares and bishops behind shield pawns, from the third rank on.
+    if (relativeRank >= 2) {
+        SupportSquares(side, square, value);
+        if ((BoardFlags[square] & (side.ownPawnAttacks | side.ownPawnStands)) == 0) {
+            if (file > 0) Add(BishopEntry(colour, square - side.forward - 1), value - 3);
+            if (file < 7) Add(BishopEntry(colour, square - side.forward + 1), value - 3);
+        }
+    }
+}
+
+}  // namespace
+
+void WhiteKingShelter(Square square) { KingShelter(White, square); }
+void BlackKingShelter(Square square) { KingShelter(Black, square); }
+
+}  // namespace vigil
