@@ -1,0 +1,84 @@
+// The transposition table: one flat array of 12-byte entries, probed at four
+// consecutive slots. It also carries the repetition detection: the game
+// history is planted in it as draws before every think.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "board/types.h"
+#include "search/repetition.h"
+
+namespace vigil {
+
+// Bits of HashEntry::flags.
+namespace HashFlag {
+constexpr uint8_t History = 0x01;           // planted from the game history
+constexpr uint8_t ThirdOccurrence = 0x04;   // with OnLine and SecondOccurrence
+constexpr uint8_t Busy = 0x08;              // held by a search node; never replaced
+constexpr uint8_t OnLine = 0x10;            // on the current line or in the history: a draw
+constexpr uint8_t SecondOccurrence = 0x20;  // with OnLine
+constexpr uint8_t UpperBound = 0x40;
+constexpr uint8_t LowerBound = 0x80;
+}  // namespace HashFlag
+
+// `draft` of a game-history entry; bit 7 of any draft marks the current think.
+constexpr uint8_t HistoryDraft = 255;
+constexpr uint8_t CurrentThinkBit = 0x80;
+
+struct HashEntry {
+    uint32_t key;
+    uint16_t check;
+    int16_t score;
+    uint8_t flags;
+    uint8_t draft;
+    int8_t moveFrom;
+    int8_t moveTo;
+
+    Move move() const { return MakeMoveValue(moveFrom, moveTo); }
+    void SetMove(Move m) {
+        moveFrom = static_cast<int8_t>(m & 0xFF);
+        moveTo = static_cast<int8_t>(m >> 8);
+    }
+    bool Matches(HashKey hashKey) const { return key == hashKey.key && check == hashKey.check; }
+};
+static_assert(sizeof(HashEntry) == 12);
+
+// No table (entries null) at load and after FreeTable; otherwise count >= 4.
+struct HashTable {
+    HashEntry* entries = nullptr;
+    uint32_t count = 0;
+};
+extern HashTable TranspositionTable;
+
+constexpr uint32_t MinimumTableEntries = 4;
+
+// Obtains `count` zeroed entries, or null. Tests substitute their own.
+using EntryAllocator = HashEntry* (*)(size_t count);
+HashEntry* AllocateZeroedEntries(size_t count);
+
+// Releases any table held, then allocates a cleared one of bytes / 12
+// entries (at least 4), halving the count while the allocation fails.
+// Returns the bytes obtained (entries * 12), or 0 with no table when not even
+// 4 entries could be had.
+uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate = AllocateZeroedEntries);
+
+// Releases the table; the table is then null.
+void FreeTable();
+
+// Sets every entry to zero bytes. Returns 0.
+int ClearTable();
+
+// The entry holding `hashKey` among the four slots of its neighbourhood, else
+// the first non-busy slot with the lowest draft below `limit`, else null.
+HashEntry* ProbeTable(HashKey hashKey, int limit);
+
+// Before a think: clears (with the option clearHashEachThink) or ages the
+// table, then plants the game history as draws.
+void StartSearchPass();
+
+// After a think: removes the planted history and, when the think was
+// stopped, the busy and on-line marks that its nodes may have left.
+void EndSearchPass();
+
+}  // namespace vigil
