@@ -1,8 +1,39 @@
+#include "host/bridges.h"
 #include "host/engine_api.h"
+#include "host/hooks.h"
+#include "host/interface_state.h"
+#include "host/operations.h"
 
 namespace vigil {
 
-// Placeholder until the host interface lands.
-void InitialiseEngine(const HostCallbacks*, EngineFunctions*) {}
+void InitialiseEngine(const HostCallbacks* callbacks, EngineFunctions* functions) {
+    // 1. The thirteen operations; slot 5 keeps whatever the host put there.
+    if (functions != nullptr) {
+        functions->NewGame = operations::NewGame;
+        functions->FreeHash = operations::FreeHash;
+        functions->SetPosition = operations::SetPosition;
+        functions->PlayMove = operations::PlayMove;
+        functions->SetTimeControl = operations::SetTimeControl;
+        functions->SetMoveNumber = operations::SetMoveNumber;
+        functions->Go = operations::Go;
+        functions->PonderHit = operations::PonderHit;
+        functions->StopNow = operations::StopNow;
+        functions->TimeUp = operations::TimeUp;
+        functions->SetOptions = operations::SetOptions;
+        functions->GetDefaultOptions = operations::GetDefaultOptions;
+        functions->ClearHash = operations::ClearHash;
+    }
+    // 2. The host's callbacks, copied so its table need not outlive the call.
+    HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
+    // 3. Options back to the defaults.
+    CurrentOptions = DefaultOptions;
+    // 4. Think's threshold for a quick move.
+    QuickMoveThreshold = -MaxScore;
+    // 5. The engine's report hooks lead to the host through the bridges.
+    LineReportHook = LineReportBridge;
+    CurrentMoveHook = CurrentMoveBridge;
+    BoardProbeHook = BoardProbeBridge;
+    TimerHook = TimerBridge;
+}
 
 }  // namespace vigil

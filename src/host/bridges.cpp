@@ -1,0 +1,49 @@
+#include "host/bridges.h"
+
+#include "board/board.h"
+#include "host/interface_state.h"
+#include "search/think.h"
+
+namespace vigil {
+
+HostCallbacks HostCalls{};
+
+void BuildBoardImage(uint8_t image[BoardImageSize]) {
+    for (int i = 0; i < BoardImageSize; ++i) {
+        const PieceNode* node = Board[MakeSquare(i % 8, i / 8)];
+        if (node == EmptyNode) {
+            image[i] = 0;
+            continue;
+        }
+        image[i] = static_cast<uint8_t>(node->type - 6 + (node->colour < 0 ? 8 : 0));
+    }
+}
+
+void LineReportBridge(int depth, int score, const Move* line, int failHigh) {
+    if (HostCalls.ReportLine == nullptr) return;
+    // The node count goes first, so the host can show it beside the line.
+    if (HostCalls.ReportNodes != nullptr) HostCalls.ReportNodes(static_cast<int>(NodeCount));
+    HostCalls.ReportLine(LinesDone, depth, score, ThinkClock.Elapsed(), line, failHigh);
+}
+
+void CurrentMoveBridge(int depth, const SearchNode* node) {
+    if (HostCalls.ReportCurrentMove == nullptr) return;
+    Move move = node != nullptr ? node->lastMove() : NullMove;
+    HostCalls.ReportCurrentMove(depth, static_cast<int>(move), 0);
+}
+
+int BoardProbeBridge(int side, Square epSquare, int* result) {
+    if (HostCalls.ProbeEndgame == nullptr) return 0;
+    uint8_t image[BoardImageSize];
+    BuildBoardImage(image);
+    int blackToMove = side <= 0 ? 1 : 0;
+    return HostCalls.ProbeEndgame(image, blackToMove, HostSquareIndex(epSquare), result);
+}
+
+int TimerBridge(int limit, int extendedLimit) {
+    if (HostCalls.SetTimer == nullptr) return 0;
+    Store(PendingExtension, extendedLimit - limit);
+    return HostCalls.SetTimer(limit);
+}
+
+}  // namespace vigil

@@ -1,0 +1,10 @@
+#include "host/hooks.h"
+
+namespace vigil {
+
+LineReportFunction LineReportHook = nullptr;
+CurrentMoveFunction CurrentMoveHook = nullptr;
+BoardProbeFunction BoardProbeHook = nullptr;
+TimerFunction TimerHook = nullptr;
+
+}  // namespace vigil

@@ -1,0 +1,28 @@
+// The engine-side hooks through which the engine's own code reports while it
+// thinks. Each points at its bridge to the host after EngineInit; a caller
+// calls a hook only when it is not null (a think may switch one off).
+#pragma once
+
+#include "board/search_node.h"
+#include "board/types.h"
+
+namespace vigil {
+
+// Depth, score from the root's side to move, the line (at most 19 Moves,
+// NullMove-terminated when shorter) and 1 when the score is only a lower bound.
+using LineReportFunction = void (*)(int depth, int score, const Move* line, int failHigh);
+// Depth and the root's child whose search begins, or null for a new depth.
+using CurrentMoveFunction = void (*)(int depth, const SearchNode* node);
+// Side to move, en-passant square (0 when none) and where the result goes;
+// returns 1 when the host's endgame database knows the position.
+using BoardProbeFunction = int (*)(int side, Square epSquare, int* result);
+// Arms the host's move timer for `limit` ms and keeps the extension back;
+// 0 and 0 cancel.
+using TimerFunction = int (*)(int limit, int extendedLimit);
+
+extern LineReportFunction LineReportHook;
+extern CurrentMoveFunction CurrentMoveHook;
+extern BoardProbeFunction BoardProbeHook;
+extern TimerFunction TimerHook;
+
+}  // namespace vigil

@@ -1,0 +1,93 @@
+#include "host/operations.h"
+
+#include "board/search_node.h"
+#include "game/host_moves.h"
+#include "game/keys.h"
+#include "game/position.h"
+#include "host/bridges.h"
+#include "host/hooks.h"
+#include "host/host_move_format.h"
+#include "host/interface_state.h"
+#include "search/hash_table.h"
+#include "search/think.h"
+
+namespace vigil::operations {
+
+uint32_t NewGame(uint32_t hashBytes, int probeLimit) {
+    ProbePieceLimit = probeLimit;
+    BuildKeyTables();
+    // A host that starts another game without FreeHash gets the old table
+    // released here rather than leaked.
+    FreeTable();
+    return AllocateTable(hashBytes == 0 ? DefaultHashBytes : hashBytes);
+}
+
+void FreeHash() { FreeTable(); }
+
+int SetPosition(const char* text) { return vigil::SetPosition(text); }
+
+// Always 0: the host expects no answer here, also for a move the game
+// position refuses.
+int PlayMove(int move, int promotionLetter) {
+    PlayGameMove(ConvertHostMove(move, promotionLetter));
+    return 0;
+}
+
+void SetTimeControl(int controlType, int param1, int param2, int param3, int param4) {
+    TimeControl = {controlType, param1, param2, param3, param4};
+}
+
+void SetMoveNumber(int moveNumber) { MoveNumber = moveNumber; }
+
+// The chosen move reaches the host through the last reported line; the
+// result is what the final cancelling timer call returned. While the think
+// is unfinished (see search/think.cpp) nothing is searched and this is 0.
+int Go(int linesWanted, int mode) {
+    EngineColour = RootNode.side;
+    Store(ThinkMode, mode != 0 ? 2 : 1);
+    int result = Think(linesWanted, mode);
+    Store(ThinkMode, 0);
+    return result;
+}
+
+int PonderHit() {
+    if (Load(MayStop) == 1 && Load(BudgetSpent) == 1) Store(StopRequested, 1);
+    Store(ThinkMode, 1);
+    if (TimerLimit > 0 && TimerHook != nullptr) return TimerHook(TimerLimit, ExtendedLimit);
+    return 1;
+}
+
+int StopNow() {
+    Store(StopRequested, 1);
+    Store(ThinkMode, 1);
+    return 1;
+}
+
+// Stops the think, or grants the one extension the timer bridge kept back
+// while the best line is still in doubt; a second TimeUp always stops.
+int TimeUp() {
+    int32_t extension = PendingExtension.exchange(0, std::memory_order_relaxed);
+    if (Load(MayStop) == 1 || extension == 0) {
+        Store(StopRequested, 1);
+        return extension;
+    }
+    if (HostCalls.SetTimer == nullptr) return extension;
+    return HostCalls.SetTimer(extension);
+}
+
+void SetOptions(const int32_t* options) {
+    if (options == nullptr) return;
+    CurrentOptions = {options[0], options[1], options[2], options[3], options[4], options[5], options[6]};
+}
+
+void GetDefaultOptions(int32_t* options) {
+    if (options == nullptr) return;
+    const EngineOptions& d = DefaultOptions;
+    const int32_t values[7] = {d.noTacticalReduction, d.randomOpening, d.noWinRule, d.reserved,
+                               d.contempt, d.rootFloor, d.clearHashEachThink};
+    for (int i = 0; i < 7; ++i) options[i] = values[i];
+}
+
+int ClearHash() { return ClearTable(); }
+
+}  // namespace vigil::operations
