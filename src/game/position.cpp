@@ -74,10 +74,10 @@ int ParseFields(const char* p, PositionRecord& record) {
     if (int n = EmptyFieldLength(p)) {
         p += n;
     } else {
-        if (p[1] == '\0') return -1;
-        int square = (p[1] - '1') * 16 + (p[0] - 'a');
-        if (!IsOnBoard(square)) return -1;
-        record.epSquare = square;
+        // A file letter a-h and a rank digit 1-8; anything else (such as
+        // "q1", which the square arithmetic alone would take for a2) is malformed.
+        if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
+        record.epSquare = MakeSquare(p[0] - 'a', p[1] - '1');
         p += 2;
     }
     return FieldEndsAt(p) ? 0 : -1;
