@@ -1,5 +1,6 @@
 #include "host/operations.h"
 
+#include "board/board.h"
 #include "board/search_node.h"
 #include "game/host_moves.h"
 #include "game/keys.h"
@@ -24,7 +25,12 @@ uint32_t NewGame(uint32_t hashBytes, int probeLimit) {
 
 void FreeHash() { FreeTable(); }
 
-int SetPosition(const char* text) { return vigil::SetPosition(text); }
+// A host that sets a position before its first NewGame gets the key tables
+// built here (the same keys NewGame builds) rather than a crash on missing keys.
+int SetPosition(const char* text) {
+    if (BlackKingKind->keyTable == nullptr) BuildKeyTables();
+    return vigil::SetPosition(text);
+}
 
 // Always 0: the host expects no answer here, also for a move the game
 // position refuses.
