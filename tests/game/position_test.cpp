@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,24 @@ std::string ListText(int colour) {
         text += SquareName(node->square);
     }
     return text;
+}
+
+void AppendBytes(std::vector<unsigned char>& bytes, const void* data, size_t size) {
+    const unsigned char* first = static_cast<const unsigned char*>(data);
+    bytes.insert(bytes.end(), first, first + size);
+}
+
+// RootNode, the board, the node pool, the list heads and the repetition list
+// as raw bytes.
+std::vector<unsigned char> GameStateBytes() {
+    std::vector<unsigned char> bytes;
+    AppendBytes(bytes, &RootNode, sizeof RootNode);
+    AppendBytes(bytes, BoardStorage, sizeof BoardStorage);
+    AppendBytes(bytes, NodePool, sizeof NodePool);
+    AppendBytes(bytes, &WhiteSide.head, sizeof WhiteSide.head);
+    AppendBytes(bytes, &BlackSide.head, sizeof BlackSide.head);
+    AppendBytes(bytes, &RepetitionList, sizeof RepetitionList);
+    return bytes;
 }
 
 class PositionTest : public ::testing::Test {
@@ -64,6 +83,159 @@ TEST_F(PositionTest, SentinelsFillTheBoardOutsideTheSquares) {
 TEST_F(PositionTest, ExplicitStartTextCountsAsMoveTwentyOne) {
     ASSERT_EQ(SetPosition(StartPositionText), 0);
     EXPECT_EQ(MoveNumber, 21);
+}
+
+// Texts the parser and set-up accept, with what the record and root then hold.
+TEST_F(PositionTest, AcceptedTexts) {
+    struct Case {
+        const char* text;
+        int side, recordCastling, rootCastling, epSquare;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/8/8/K6k w", White, 0x1E, 0, NoSquare},
+        {"8/8/8/8/8/8/8/K6k b", Black, 0x1E, 0, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 W KQ e3", White, 0x0A, 0x0A, 0x24},
+        {"4k3/8/8/8/8/8/8/4K3 W kq", White, 0x14, 0x14, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 B nil nil", Black, 0, 0, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 w - -", White, 0, 0, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 w KKqq", White, 0x12, 0x12, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3   w   KQkq   h6   ", White, 0x1E, 0x1E, 0x57},
+        {"4k3/8/8/8/8/8/8/4K3 w - a3 0 1", White, 0, 0, 0x20},
+        {"4k3/8/8/8/8/8/8/4K3 w KQ", White, 0x0A, 0x0A, NoSquare},
+        // Longer than 79 characters: the counters after the fields are ignored.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -                      "
+         "12345678901234567890 98765432109876543210",
+         White, 0x1E, 0x1E, NoSquare},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(SetPosition(c.text), 0);
+        EXPECT_EQ(Position.side, c.side);
+        EXPECT_EQ(Position.castling, c.recordCastling);
+        EXPECT_EQ(Position.epSquare, c.epSquare);
+        EXPECT_EQ(RootNode.side, c.side);
+        EXPECT_EQ(RootNode.otherSide, -c.side);
+        EXPECT_EQ(RootNode.sideInfo, SideInfoOf(c.side));
+        EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, c.rootCastling);
+        EXPECT_EQ(RootNode.epSquare, c.epSquare);
+        EXPECT_EQ(RootNode.nodeFlags, c.epSquare != NoSquare ? NodeFlag::EnPassant : 0);
+        EXPECT_EQ(MoveNumber, 21);
+        EXPECT_EQ(EngineColour, -c.side);
+    }
+}
+
+// Every malformed text returns -1 and leaves the previous position, RootNode
+// and the repetition list exactly as they were.
+TEST_F(PositionTest, RejectedTextsLeaveThePreviousPositionIntact) {
+    const char* const rejected[] = {
+        "",
+        "8/8/8/8/8/8/8/K6k",             // no side letter
+        "8/8/8/8/8/8/8/K6k ",            // nothing after the board field
+        "8/8/8/8/8/8/8/K6k x",           // no such side
+        "8/8/8/8/8/8/8/K6k wb",          // side letter not ended by a space
+        "8/8/8/8/8/8/8/K6k W x",         // x is no castling letter
+        "8/8/8/8/8/8/8/K6k W -K",        // more after "-"
+        "8/8/8/8/8/8/8/K6k W nilK",      // more after "nil"
+        "8/8/8/8/8/8/8/K6k W KQ e9",     // off the board
+        "8/8/8/8/8/8/8/K6k W KQ e",      // rank missing
+        "8/8/8/8/8/8/8/K6k W KQ e3x",    // more after the square
+        "8/8/8/8/8/8/8/K6k W KQ q1",     // no such file
+        "8/8/8/8/8/8/8/K6k W KQ E3",     // file letters are lower case
+        "8/8/8/8/8/8/8/K6k W KQ e0",     // no such rank
+        "ppppppppp/8/8/8/8/8/8/K6k w",   // nine squares
+        "44p/8/8/8/8/8/8/K6k w",         // nine squares
+        "7/8/8/8/8/8/8/K6k w",           // seven squares
+        "8/8/8/8/8/8/K6k w",             // seven ranks
+        "8/8/8/8/8/8/8/K6k/ w",          // a ninth rank begun
+        "8/8/8/8/8/8/8/K6k/8 w",         // nine ranks
+        "8/8/8/8/8/8/8/K5Ek w",          // E names no piece
+        "8/8/8/8/8/8/8/K5xk w",          // nor does x
+        "8/8/8/8/8/8/8/K5k9 w",          // 9 is no count of squares
+        "8/8/8/8/8/8/8/K6k0 w",          // nor is 0
+        "8/8/8/8/8/8/8/7k w",            // no white king
+        "k7/8/8/8/8/8/8/K6k w",          // two black kings
+        "8/8/8/8/8/8/8/KK5k w",          // two white kings
+        "4k3/8/8/8/8/8/8/P3K3 w",        // white pawn on rank 1
+        "p3k3/8/8/8/8/8/8/4K3 w",        // black pawn on rank 8
+        "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w", // nine white pawns
+        "4k3/8/8/8/8/8/PPPPPPPP/1NN1KN2 w",       // third knight with eight pawns
+        "qqqqkqqq/qqqqqqqq/8/8/8/8/8/4K3 w",      // fifteen black queens
+    };
+    ASSERT_EQ(SetPosition("r3k2r/pppq1ppp/2n5/3pP3/8/8/PPP2PPP/R3K2R w KQkq d6"), 0);
+    PushRepetition(HashKey{1234, 56}, 1);  // a game move played after set-up
+    const std::vector<unsigned char> state = GameStateBytes();
+    const int moveNumber = MoveNumber, engineColour = EngineColour, pieceTotal = PieceTotal;
+    const std::string white = ListText(White), black = ListText(Black);
+
+    for (const char* text : rejected) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(SetPosition(text), -1);
+        EXPECT_TRUE(GameStateBytes() == state);
+        EXPECT_EQ(MoveNumber, moveNumber);
+        EXPECT_EQ(EngineColour, engineColour);
+        EXPECT_EQ(PieceTotal, pieceTotal);
+        EXPECT_EQ(ListText(White), white);
+        EXPECT_EQ(ListText(Black), black);
+    }
+}
+
+TEST_F(PositionTest, ExtraPieceTakesAPawnNodeAndStandsAmongThePawns) {
+    ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/PPPPPPP1/1NN1KN2 w"), 0);
+    EXPECT_EQ(ListText(White), "Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Nf1 Nb1 Nc1 Ke1");
+    EXPECT_EQ(Board[SqF1], &NodePool[24]);
+    EXPECT_EQ(NodePool[24].kind, WhiteKnightKind);
+    EXPECT_EQ(NodePool[24].type, KnightType);
+    EXPECT_EQ(WhiteKnightKind->onBoard, 3);
+    EXPECT_EQ(WhitePawnKind->onBoard, 7);
+    EXPECT_EQ(NonPawnMaterial, 3 * 191);
+    EXPECT_EQ(WhiteSide.pawnsOnFile[6], 1);
+    EXPECT_EQ(WhiteSide.pawnsOnFile[7], 0);
+}
+
+TEST_F(PositionTest, KeyCoversPiecesAndSideToMoveOnly) {
+    ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w - -"), 0);
+    const HashKey white{RootNode.key, RootNode.check};
+    EXPECT_EQ(white.key, WhiteKingKind->keyTable[SqE1].key ^ BlackKingKind->keyTable[SqE8].key ^
+                             WhitePawnKind->keyTable[0x44].key ^ BlackPawnKind->keyTable[0x43].key);
+    EXPECT_EQ(white.key & 0x80000000u, 0u);
+
+    ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w KQkq d6"), 0);
+    EXPECT_EQ((HashKey{RootNode.key, RootNode.check}), white);
+
+    ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 b"), 0);
+    EXPECT_EQ(RootNode.key, white.key | 0x80000000u);
+    EXPECT_EQ(RootNode.check, white.check);
+    EXPECT_EQ(RepetitionList.keys[0], (HashKey{RootNode.key, RootNode.check}));
+}
+
+TEST_F(PositionTest, MatingMaterialSetsTheCannotWinBits) {
+    struct Case { const char* text; int32_t bits; };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w", 0x60},
+        {"4kn2/8/8/8/8/8/8/1N2K3 w", 0x60},
+        {"4k3/8/8/8/8/8/8/NN2K3 w", 0x60},
+        {"4k3/8/8/8/8/8/8/1NB1K3 w", 0x40},
+        {"4k3/8/8/8/8/8/8/1BB1K3 w", 0x40},
+        {"4k3/8/8/8/8/8/8/R3K3 w", 0x40},
+        {"4k3/p7/8/8/8/8/8/4K3 w", 0x20},
+        {"3qk3/8/8/8/8/8/8/4K3 w", 0x20},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(SetPosition(c.text), 0);
+        EXPECT_EQ(RootNode.lineFlags & 0x60, c.bits);
+    }
+}
+
+TEST_F(PositionTest, NoWinRuleOptionGivesEachColourItsBit) {
+    ASSERT_EQ(SetPosition(nullptr), 0);
+    EXPECT_EQ(WhiteSide.noWinBit, 0x20);
+    EXPECT_EQ(BlackSide.noWinBit, 0x40);
+    CurrentOptions.noWinRule = 0;
+    ASSERT_EQ(SetPosition(nullptr), 0);
+    EXPECT_EQ(WhiteSide.noWinBit, 0);
+    EXPECT_EQ(BlackSide.noWinBit, 0);
 }
 
 }  // namespace

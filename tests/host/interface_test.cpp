@@ -1,0 +1,288 @@
+// The host interface inside the engine: EngineInit, the operations, the
+// timer, stop and ponder protocol and the bridges, with a recording host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "game/position.h"
+#include "host/bridges.h"
+#include "host/engine_api.h"
+#include "host/hooks.h"
+#include "host/interface_state.h"
+#include "host/operations.h"
+#include "search/hash_table.h"
+#include "search/think.h"
+
+namespace vigil {
+namespace {
+
+// What the fake host was told, call by call.
+struct HostLog {
+    std::vector<std::string> calls;
+    int setTimerResult = 0;
+    int probeResult = 0;
+    int probeAnswer = 0;
+    std::vector<uint8_t> image;
+    int blackToMove = -1;
+    int epSquare = -1;
+    const uint16_t* line = nullptr;
+} Log;
+
+int FakeSetTimer(int ms) {
+    Log.calls.push_back("SetTimer " + std::to_string(ms));
+    return Log.setTimerResult;
+}
+int FakeReportLine(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh) {
+    Log.line = line;
+    Log.calls.push_back("ReportLine " + std::to_string(linesDone) + ' ' + std::to_string(depth) + ' ' +
+                        std::to_string(score) + ' ' + std::to_string(elapsedMs) + ' ' + std::to_string(failHigh));
+    return 0;
+}
+void FakeReportCurrentMove(int depth, int move, int zero) {
+    Log.calls.push_back("ReportCurrentMove " + std::to_string(depth) + ' ' + std::to_string(move) + ' ' +
+                        std::to_string(zero));
+}
+void FakeReportNodes(int nodes) { Log.calls.push_back("ReportNodes " + std::to_string(nodes)); }
+int FakeProbeEndgame(const uint8_t* image, int blackToMove, int epSquare, int* result) {
+    Log.image.assign(image, image + 64);
+    Log.blackToMove = blackToMove;
+    Log.epSquare = epSquare;
+    *result = Log.probeAnswer;
+    return Log.probeResult;
+}
+
+const HostCallbacks FullHost = {nullptr, FakeSetTimer, FakeReportLine, FakeReportCurrentMove,
+                                FakeReportNodes, FakeProbeEndgame, nullptr};
+
+class InterfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log = HostLog{};
+        Init(FullHost);
+        Store(StopRequested, 0);
+        Store(MayStop, 0);
+        Store(BudgetSpent, 0);
+        Store(ThinkMode, 0);
+        Store(PendingExtension, 0);
+        TimerLimit = 0;
+        ExtendedLimit = 0;
+    }
+    void TearDown() override { FreeTable(); }
+
+    void Init(HostCallbacks callbacks) { InitialiseEngine(&callbacks, &engine); }
+
+    EngineFunctions engine{};
+};
+
+TEST_F(InterfaceTest, EngineInitCopiesCallbacksResetsOptionsAndPointsHooksAtBridges) {
+    CurrentOptions.contempt = 30;
+    QuickMoveThreshold = 0;
+    HostCallbacks callbacks = FullHost;
+    InitialiseEngine(&callbacks, &engine);
+    callbacks = HostCallbacks{};  // the host's table need not outlive the call
+
+    EXPECT_EQ(CurrentOptions.contempt, 0);
+    EXPECT_EQ(CurrentOptions.noWinRule, 1);
+    EXPECT_EQ(CurrentOptions.rootFloor, -9999);
+    EXPECT_EQ(QuickMoveThreshold, -9999);
+    EXPECT_EQ(LineReportHook, &LineReportBridge);
+    EXPECT_EQ(CurrentMoveHook, &CurrentMoveBridge);
+    EXPECT_EQ(BoardProbeHook, &BoardProbeBridge);
+    EXPECT_EQ(TimerHook, &TimerBridge);
+    Log.setTimerResult = 9;
+    EXPECT_EQ(TimerHook(100, 150), 9);
+    EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 100"});
+}
+
+TEST_F(InterfaceTest, OperationsStoreWhatTheHostGives) {
+    engine.SetTimeControl(3, 40, 300, 0, 5);
+    EXPECT_EQ(TimeControl.controlType, 3);
+    EXPECT_EQ(TimeControl.param1, 40);
+    EXPECT_EQ(TimeControl.param2, 300);
+    EXPECT_EQ(TimeControl.param3, 0);
+    EXPECT_EQ(TimeControl.param4, 5);
+    engine.SetMoveNumber(37);
+    EXPECT_EQ(MoveNumber, 37);
+    const int32_t options[7] = {1, 1, 0, 9, 25, -500, 1};
+    engine.SetOptions(options);
+    EXPECT_EQ(CurrentOptions.noTacticalReduction, 1);
+    EXPECT_EQ(CurrentOptions.noWinRule, 0);
+    EXPECT_EQ(CurrentOptions.contempt, 25);
+    EXPECT_EQ(CurrentOptions.rootFloor, -500);
+    EXPECT_EQ(CurrentOptions.clearHashEachThink, 1);
+}
+
+TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
+    KeyStorage[0][0] = KeyEntry{};
+    EXPECT_EQ(engine.NewGame(0, 5), 20479992u);
+    EXPECT_EQ(TranspositionTable.count, 1706666u);
+    EXPECT_EQ(ProbePieceLimit, 5);
+    EXPECT_EQ(BlackKingKind->keyTable[SqA1].key, 346u);
+
+    HashEntry* entry = ProbeTable(HashKey{1, 1}, 255);
+    *entry = HashEntry{1, 1, 0, 0, 140, 0, 0};
+    EXPECT_EQ(engine.ClearHash(), 0);
+    EXPECT_EQ(entry->key, 0u);
+    engine.FreeHash();
+    EXPECT_EQ(TranspositionTable.entries, nullptr);
+}
+
+TEST_F(InterfaceTest, GoPlaysTheSideToMove) {
+    ASSERT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/4K3 b"), 0);
+    EXPECT_EQ(EngineColour, White);  // set-up: the side not to move
+    engine.Go(1, 0);
+    EXPECT_EQ(EngineColour, Black);
+    EXPECT_EQ(Load(ThinkMode), 0);
+}
+
+TEST_F(InterfaceTest, TimeUpTakesOneExtensionWhileTheThinkMayNotStop) {
+    Log.setTimerResult = 42;
+    Store(PendingExtension, 3000);
+    EXPECT_EQ(engine.TimeUp(), 42);
+    EXPECT_EQ(Load(StopRequested), 0);
+    EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 3000"});
+
+    EXPECT_EQ(engine.TimeUp(), 0);  // a second TimeUp always stops
+    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Log.calls.size(), 1u);
+}
+
+TEST_F(InterfaceTest, TimeUpStopsAtOnceWhenTheThinkMayStop) {
+    Store(MayStop, 1);
+    Store(PendingExtension, 2500);
+    EXPECT_EQ(engine.TimeUp(), 2500);
+    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Load(PendingExtension), 0);
+    EXPECT_TRUE(Log.calls.empty());
+}
+
+TEST_F(InterfaceTest, TimeUpWithoutSetTimerReturnsTheExtension) {
+    HostCallbacks callbacks = FullHost;
+    callbacks.SetTimer = nullptr;
+    Init(callbacks);
+    Store(PendingExtension, 3000);
+    EXPECT_EQ(engine.TimeUp(), 3000);
+    EXPECT_EQ(Load(StopRequested), 0);
+    EXPECT_EQ(Load(PendingExtension), 0);
+}
+
+TEST_F(InterfaceTest, PonderHitAfterSpentBudgetStopsAndArmsTheTimer) {
+    Store(ThinkMode, 2);
+    Store(MayStop, 1);
+    Store(BudgetSpent, 1);
+    TimerLimit = 5000;
+    ExtendedLimit = 8000;
+    Log.setTimerResult = 7;
+    EXPECT_EQ(engine.PonderHit(), 7);
+    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Load(ThinkMode), 1);
+    EXPECT_EQ(Load(PendingExtension), 3000);
+    EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 5000"});
+}
+
+TEST_F(InterfaceTest, PonderHitWithBudgetLeftGoesOnWithoutATimer) {
+    Store(ThinkMode, 2);
+    Store(MayStop, 1);
+    EXPECT_EQ(engine.PonderHit(), 1);
+    EXPECT_EQ(Load(StopRequested), 0);
+    EXPECT_EQ(Load(ThinkMode), 1);
+    EXPECT_TRUE(Log.calls.empty());
+}
+
+TEST_F(InterfaceTest, StopNowStopsUnconditionally) {
+    Store(ThinkMode, 2);
+    EXPECT_EQ(engine.StopNow(), 1);
+    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Load(ThinkMode), 1);
+}
+
+TEST_F(InterfaceTest, TimerBridgeKeepsTheExtensionAndCancelsWithZero) {
+    EXPECT_EQ(TimerHook(4000, 6500), 0);
+    EXPECT_EQ(Load(PendingExtension), 2500);
+    TimerHook(0, 0);
+    EXPECT_EQ(Load(PendingExtension), 0);
+    EXPECT_EQ(Log.calls, (std::vector<std::string>{"SetTimer 4000", "SetTimer 0"}));
+
+    Init(HostCallbacks{});
+    Store(PendingExtension, 10);
+    EXPECT_EQ(TimerHook(4000, 6500), 0);
+    EXPECT_EQ(Load(PendingExtension), 10);
+}
+
+TEST_F(InterfaceTest, LineReportSendsNodesFirstThenTheLine) {
+    NodeCount = 123456;
+    LinesDone = 2;
+    ThinkClock.Reset();
+    ThinkClock.total = 1500;
+    const Move line[3] = {0x3414, 0x4464, NullMove};
+    LineReportHook(9, -35, line, 1);
+    EXPECT_EQ(Log.calls, (std::vector<std::string>{"ReportNodes 123456", "ReportLine 2 9 -35 1500 1"}));
+    EXPECT_EQ(Log.line, line);
+}
+
+TEST_F(InterfaceTest, LineReportWithoutReportLineSendsNothing) {
+    HostCallbacks callbacks = FullHost;
+    callbacks.ReportLine = nullptr;
+    Init(callbacks);
+    const Move line[1] = {NullMove};
+    LineReportHook(3, 10, line, 0);
+    EXPECT_TRUE(Log.calls.empty());
+
+    callbacks = FullHost;
+    callbacks.ReportNodes = nullptr;
+    Init(callbacks);
+    ThinkClock.Reset();
+    LineReportHook(3, 10, line, 0);
+    EXPECT_EQ(Log.calls, std::vector<std::string>{"ReportLine 0 3 10 0 0"});
+}
+
+TEST_F(InterfaceTest, CurrentMoveIsTheNodesLastMoveOrTheNullMove) {
+    LinesDone = 0;
+    CurrentMoveHook(7, nullptr);
+    SearchNode child{};
+    child.SetLastMove(MakeMoveValue(0x66, 0xA6));  // an under-promotion: negative to-byte
+    CurrentMoveHook(8, &child);
+    EXPECT_EQ(Log.calls, (std::vector<std::string>{"ReportCurrentMove 7 3084 0",  // 0x0C0C
+                                                   "ReportCurrentMove 8 42598 0"}));  // 0xA666
+}
+
+TEST_F(InterfaceTest, BoardProbeSendsTheBoardImageSideAndEnPassantSquare) {
+    ASSERT_EQ(engine.SetPosition(nullptr), 0);
+    Log.probeResult = 1;
+    Log.probeAnswer = -5;
+    int result = 0;
+    EXPECT_EQ(BoardProbeHook(White, 0, &result), 1);
+    EXPECT_EQ(result, -5);
+    EXPECT_EQ(Log.blackToMove, 0);
+    EXPECT_EQ(Log.epSquare, 0);
+    std::vector<uint8_t> expected(64, 0);
+    const uint8_t backRank[8] = {4, 2, 3, 5, 6, 3, 2, 4};
+    for (int file = 0; file < 8; ++file) {
+        expected[file] = backRank[file];
+        expected[8 + file] = 1;
+        expected[48 + file] = 9;
+        expected[56 + file] = static_cast<uint8_t>(backRank[file] + 8);
+    }
+    EXPECT_EQ(Log.image, expected);
+
+    BoardProbeHook(Black, 0x54, &result);  // e6
+    EXPECT_EQ(Log.blackToMove, 1);
+    EXPECT_EQ(Log.epSquare, 44);
+    BoardProbeHook(0, 0x25, &result);  // f3
+    EXPECT_EQ(Log.blackToMove, 1);
+    EXPECT_EQ(Log.epSquare, 21);
+}
+
+TEST_F(InterfaceTest, BoardProbeWithoutTheCallbackKnowsNothing) {
+    HostCallbacks callbacks = FullHost;
+    callbacks.ProbeEndgame = nullptr;
+    Init(callbacks);
+    ASSERT_EQ(engine.SetPosition(nullptr), 0);
+    int result = 0;
+    EXPECT_NE(BoardProbeHook(White, 0, &result), 1);
+}
+
+}  // namespace
+}  // namespace vigil

@@ -1,0 +1,117 @@
+// A test host: loads the built module, calls its one export and drives the
+// engine through the operation table only.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/engine_api.h"
+
+namespace {
+
+using vigil::EngineFunctions;
+using vigil::HostCallbacks;
+using EngineInitFunction = void (*)(HostCallbacks*, EngineFunctions*);
+
+class ModuleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        module = dlopen(VIGIL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (module != nullptr) engineInit = reinterpret_cast<EngineInitFunction>(dlsym(module, "EngineInit"));
+    }
+
+    void SetUp() override {
+        ASSERT_NE(module, nullptr) << dlerror();
+        ASSERT_NE(engineInit, nullptr);
+        std::memset(&engine, 0, sizeof engine);
+        HostCallbacks callbacks{};
+        engineInit(&callbacks, &engine);
+    }
+
+    void TearDown() override {
+        if (engine.FreeHash != nullptr) engine.FreeHash();
+    }
+
+    static inline void* module = nullptr;
+    static inline EngineInitFunction engineInit = nullptr;
+    EngineFunctions engine{};
+};
+
+TEST_F(ModuleTest, EngineInitFillsEverySlotButTheFifth) {
+    EngineFunctions table;
+    std::memset(&table, 0, sizeof table);
+    void* hostsOwn = reinterpret_cast<void*>(0x5A5A5A5Au);
+    table.slot5 = hostsOwn;
+    HostCallbacks callbacks{};
+    for (int round = 0; round < 2; ++round) {  // a second call repeats the same steps
+        engineInit(&callbacks, &table);
+        EXPECT_EQ(table.slot5, hostsOwn);
+        void* const operations[] = {
+            reinterpret_cast<void*>(table.NewGame),        reinterpret_cast<void*>(table.FreeHash),
+            reinterpret_cast<void*>(table.SetPosition),    reinterpret_cast<void*>(table.PlayMove),
+            reinterpret_cast<void*>(table.SetTimeControl), reinterpret_cast<void*>(table.SetMoveNumber),
+            reinterpret_cast<void*>(table.Go),             reinterpret_cast<void*>(table.PonderHit),
+            reinterpret_cast<void*>(table.StopNow),        reinterpret_cast<void*>(table.TimeUp),
+            reinterpret_cast<void*>(table.SetOptions),     reinterpret_cast<void*>(table.GetDefaultOptions),
+            reinterpret_cast<void*>(table.ClearHash)};
+        for (void* operation : operations) EXPECT_NE(operation, nullptr);
+    }
+}
+
+TEST_F(ModuleTest, DefaultOptionsSurviveChangedCurrentOptions) {
+    const int32_t changed[7] = {1, 2, 0, 4, 5, 6, 7};
+    engine.SetOptions(changed);
+    int32_t defaults[7] = {11, 11, 11, 11, 11, 11, 11};
+    engine.GetDefaultOptions(defaults);
+    EXPECT_EQ(std::vector<int32_t>(defaults, defaults + 7), (std::vector<int32_t>{0, 0, 1, 0, 0, -9999, 0}));
+}
+
+TEST_F(ModuleTest, NewGameReportsTheTableSizeObtained) {
+    EXPECT_EQ(engine.NewGame(0, 5), 20479992u);
+    // Another game without FreeHash first: the old table is released, not leaked.
+    EXPECT_EQ(engine.NewGame(1200, 5), 1200u);
+    EXPECT_EQ(engine.NewGame(10, 5), 48u);
+    EXPECT_EQ(engine.ClearHash(), 0);
+    engine.FreeHash();
+    EXPECT_EQ(engine.ClearHash(), 0);
+}
+
+TEST_F(ModuleTest, PositionBeforeTheFirstNewGameIsAccepted) {
+    EXPECT_EQ(engine.SetPosition(nullptr), 0);
+    EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K3 w - -"), 0);
+}
+
+TEST_F(ModuleTest, PositionsAreSetThroughTheTable) {
+    ASSERT_EQ(engine.NewGame(48000, 5), 48000u);
+    EXPECT_EQ(engine.SetPosition(nullptr), 0);
+    EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K3 w - -"), 0);
+    EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K3 x"), -1);
+    EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K2 w"), -1);
+    EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K3 b KQkq -"), 0);
+    // The host hears 0 for every move it plays.
+    EXPECT_EQ(engine.PlayMove(0x2434, 0), 0);
+    EXPECT_EQ(engine.StopNow(), 1);
+}
+
+// The module exports exactly one symbol: EngineInit.
+TEST(ModuleExportsTest, OnlyEngineInitIsExported) {
+    if (std::system("command -v nm >/dev/null 2>&1") != 0) GTEST_SKIP() << "nm is not installed";
+    std::string command = std::string("nm -D --defined-only '") + VIGIL_MODULE_PATH + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> symbols;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        size_t lastSpace = text.rfind(' ');
+        symbols.push_back(lastSpace == std::string::npos ? text : text.substr(lastSpace + 1));
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(symbols, std::vector<std::string>{"EngineInit"});
+}
+
+}  // namespace

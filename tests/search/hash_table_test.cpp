@@ -1,0 +1,196 @@
+#include "search/hash_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/interface_state.h"
+#include "search/repetition.h"
+
+namespace vigil {
+namespace {
+
+class HashTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CurrentOptions = DefaultOptions;
+        Store(StopRequested, 0);
+        RepetitionList = {};
+    }
+    void TearDown() override {
+        FreeTable();
+        RepetitionList = {};
+        Store(StopRequested, 0);
+    }
+
+    static HashEntry& Slot(uint32_t i) { return TranspositionTable.entries[i]; }
+
+    static void SetHistory(const std::vector<HashKey>& keys) {
+        for (size_t i = 0; i < keys.size(); ++i) PushRepetition(keys[i], static_cast<int>(i));
+    }
+};
+
+// Sizes below one probe neighbourhood still get the four entries a probe reads.
+TEST_F(HashTableTest, AllocationRoundsDownToWholeEntriesWithFourAtLeast) {
+    struct Case { uint32_t bytes, obtained; };
+    for (Case c : {Case{0, 48}, Case{47, 48}, Case{48, 48}, Case{100, 96}, Case{20480000, 20479992}}) {
+        EXPECT_EQ(AllocateTable(c.bytes), c.obtained) << c.bytes;
+        EXPECT_EQ(TranspositionTable.count * 12, c.obtained);
+        for (uint32_t i = 0; i < TranspositionTable.count; i += 997)
+            EXPECT_EQ(Slot(i).key | Slot(i).check | Slot(i).flags | Slot(i).draft, 0u);
+    }
+}
+
+std::vector<size_t> AllocatorRequests;
+size_t AllocatorLimit;
+
+HashEntry* LimitedAllocator(size_t count) {
+    AllocatorRequests.push_back(count);
+    return count <= AllocatorLimit ? AllocateZeroedEntries(count) : nullptr;
+}
+
+TEST_F(HashTableTest, FailedAllocationHalvesTheEntryCount) {
+    AllocatorRequests.clear();
+    AllocatorLimit = 1000;
+    EXPECT_EQ(AllocateTable(5000 * 12, LimitedAllocator), 625u * 12);
+    EXPECT_EQ(AllocatorRequests, (std::vector<size_t>{5000, 2500, 1250, 625}));
+    EXPECT_EQ(TranspositionTable.count, 625u);
+}
+
+TEST_F(HashTableTest, NoTableWhenNotEvenFourEntriesCanBeHad) {
+    AllocatorRequests.clear();
+    AllocatorLimit = 3;
+    EXPECT_EQ(AllocateTable(100, LimitedAllocator), 0u);
+    EXPECT_EQ(AllocatorRequests, (std::vector<size_t>{8, 4}));
+    EXPECT_EQ(TranspositionTable.entries, nullptr);
+
+    // Every operation is safe without a table.
+    EXPECT_EQ(ProbeTable(HashKey{1, 2}, 255), nullptr);
+    EXPECT_EQ(ClearTable(), 0);
+    SetHistory({HashKey{1, 2}});
+    StartSearchPass();
+    Store(StopRequested, 1);
+    EndSearchPass();
+    FreeTable();
+}
+
+TEST_F(HashTableTest, ProbeStartsAtKeyXorCheckModuloCountLessThree) {
+    ASSERT_EQ(AllocateTable(8 * 12), 96u);
+    HashKey hashKey{0x12345678, 0x7ABC};
+    // On an empty table the first slot of the neighbourhood is the candidate.
+    EXPECT_EQ(ProbeTable(hashKey, 1), &Slot((0x12345678u ^ 0x7ABCu) % 5));
+}
+
+TEST_F(HashTableTest, MatchNeedsBothKeyAndCheck) {
+    ASSERT_EQ(AllocateTable(48), 48u);  // every key lands on slot 0
+    for (uint32_t i = 0; i < 4; ++i) Slot(i) = HashEntry{77, static_cast<uint16_t>(i + 1), 0, 0, 255, 0, 0};
+    EXPECT_EQ(ProbeTable(HashKey{77, 4}, 255), &Slot(3));
+    EXPECT_EQ(ProbeTable(HashKey{77, 9}, 255), nullptr);
+    // A limit of 0 returns matches only.
+    Slot(2).draft = 0;
+    EXPECT_EQ(ProbeTable(HashKey{77, 9}, 0), nullptr);
+    EXPECT_EQ(ProbeTable(HashKey{77, 3}, 0), &Slot(2));
+}
+
+TEST_F(HashTableTest, CandidateIsTheFirstLowestDraftBelowTheLimit) {
+    ASSERT_EQ(AllocateTable(48), 48u);
+    const uint8_t drafts[4] = {200, 130, 130, 255};
+    for (uint32_t i = 0; i < 4; ++i) Slot(i) = HashEntry{i + 1, 1, 0, 0, drafts[i], 0, 0};
+    EXPECT_EQ(ProbeTable(HashKey{9, 9}, 255), &Slot(1));
+    EXPECT_EQ(ProbeTable(HashKey{9, 9}, 130), nullptr);
+}
+
+TEST_F(HashTableTest, BusySlotIsNeverReplacedButStillMatches) {
+    ASSERT_EQ(AllocateTable(48), 48u);
+    for (uint32_t i = 0; i < 4; ++i) Slot(i) = HashEntry{i + 1, 1, 0, 0, 100, 0, 0};
+    Slot(0) = HashEntry{5, 5, 0, HashFlag::Busy, 0, 0, 0};
+    EXPECT_EQ(ProbeTable(HashKey{9, 9}, 255), &Slot(1));
+    EXPECT_EQ(ProbeTable(HashKey{5, 5}, 255), &Slot(0));
+}
+
+TEST_F(HashTableTest, HistoryIsPlantedByOccurrenceAndRemovedAfterTheThink) {
+    ASSERT_EQ(AllocateTable(1024 * 12), 1024u * 12);
+    HashKey once{0x1000, 0x11}, twice{0x2000, 0x22}, thrice{0x3000, 0x33};
+    SetHistory({thrice, twice, once, thrice, twice, thrice});
+
+    StartSearchPass();
+    struct Expected { HashKey key; uint8_t flags; };
+    for (Expected e : {Expected{once, 0x11}, Expected{twice, 0x31}, Expected{thrice, 0x35}}) {
+        HashEntry* entry = ProbeTable(e.key, 255);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->Matches(e.key));
+        EXPECT_EQ(entry->flags, e.flags);
+        EXPECT_EQ(entry->draft, 255);
+        EXPECT_EQ(entry->score, 0);
+        EXPECT_EQ(entry->move(), NullMove);
+    }
+
+    EndSearchPass();
+    for (HashKey key : {once, twice, thrice}) {
+        HashEntry* entry = ProbeTable(key, 255);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->Matches(key));
+        EXPECT_EQ(entry->key | entry->check | entry->flags | entry->draft, 0u);
+        EXPECT_EQ(entry->score, 0);
+        EXPECT_EQ(entry->move(), NullMove);
+    }
+}
+
+TEST_F(HashTableTest, StartOfThinkAgesOrClearsBeforePlanting) {
+    ASSERT_EQ(AllocateTable(1024 * 12), 1024u * 12);
+    HashKey old{0x4000, 0x44}, current{0x5000, 0x55};
+    HashEntry* oldEntry = ProbeTable(old, 255);
+    *oldEntry = HashEntry{old.key, old.check, 17, HashFlag::LowerBound, 200, 0x14, 0x34};
+    SetHistory({current});
+
+    StartSearchPass();
+    EXPECT_EQ(oldEntry->draft, 200 - 128);
+    EXPECT_EQ(oldEntry->score, 17);
+    EXPECT_EQ(ProbeTable(current, 255)->flags, 0x11);
+
+    CurrentOptions.clearHashEachThink = 1;
+    oldEntry->draft = 200;
+    StartSearchPass();
+    EXPECT_FALSE(oldEntry->Matches(old));
+    EXPECT_EQ(ProbeTable(current, 255)->flags, 0x11);
+}
+
+TEST_F(HashTableTest, HistoryIsNotPlantedWhenItsNeighbourhoodIsFull) {
+    ASSERT_EQ(AllocateTable(48), 48u);
+    for (uint32_t i = 0; i < 4; ++i) Slot(i) = HashEntry{i + 1, 1, 3, HashFlag::Busy, 0, 0, 0};
+    SetHistory({HashKey{9, 9}});
+    StartSearchPass();
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Slot(i).key, i + 1);
+        EXPECT_EQ(Slot(i).score, 3);
+    }
+}
+
+TEST_F(HashTableTest, StoppedThinkLeavesNoBusyOrOnLineMarks) {
+    ASSERT_EQ(AllocateTable(64 * 12), 64u * 12);
+    const uint8_t marked = HashFlag::Busy | HashFlag::OnLine | HashFlag::LowerBound;
+    for (uint32_t i = 0; i < 64; ++i) Slot(i) = HashEntry{i + 100, 1, 0, marked, 130, 0, 0};
+
+    EndSearchPass();  // a think that ended normally keeps the marks
+    EXPECT_EQ(Slot(7).flags, marked);
+
+    Store(StopRequested, 1);
+    EndSearchPass();
+    for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(Slot(i).flags, HashFlag::LowerBound) << i;
+}
+
+TEST_F(HashTableTest, ClearedEntriesHoldZeroMovesAndMatchOnlyTheZeroKey) {
+    ASSERT_EQ(AllocateTable(48), 48u);
+    for (uint32_t i = 0; i < 4; ++i) Slot(i) = HashEntry{i + 1, 1, 5, 0x80, 140, 0x14, 0x34};
+    EXPECT_EQ(ClearTable(), 0);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Slot(i).move(), 0);
+        EXPECT_EQ(Slot(i).key | Slot(i).check | Slot(i).flags | Slot(i).draft, 0u);
+    }
+    EXPECT_EQ(ProbeTable(HashKey{0, 0}, 0), &Slot(0));
+    EXPECT_EQ(ProbeTable(HashKey{1, 1}, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace vigil
