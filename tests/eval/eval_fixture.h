@@ -1,0 +1,83 @@
+// Shared set-up for the evaluation tests: a fresh game on a position text and
+// small accessors for the tables the evaluation builds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "board/search_node.h"
+#include "eval/eval_outputs.h"
+#include "eval/eval_state.h"
+#include "eval/evaluate.h"
+#include "eval/full_evaluation.h"
+#include "eval/incremental.h"
+#include "eval/passes.h"
+#include "game/keys.h"
+#include "game/position.h"
+#include "host/interface_state.h"
+
+namespace vigil::testing {
+
+inline Square Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
+
+inline std::string SquareName(Square square) {
+    return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
+}
+
+// A colour's entry of a piece-square table.
+inline int16_t& TableEntry(int type, int colour, Square square) {
+    return SquareTableBlockOf(type)[square + (colour > 0 ? 0 : 8)];
+}
+
+// The same square seen from the other side of the board.
+constexpr Square MirrorSquare(Square square) { return square ^ 0x70; }
+
+// Sum over all pieces of colour x node score: the piece part of the final pass
+// without the pawn-structure terms.
+inline int32_t NodeScoreSum() {
+    int32_t sum = 0;
+    for (int colour : {White, Black})
+        for (PieceNode* node : PiecesOf(colour)) sum += colour * node->score;
+    return sum;
+}
+
+// The BoardFlags bits that depend on pawns alone, and the centre bit in the
+// middlegame, computed straight from the board.
+inline void FillPawnBoardFlags() {
+    for (Square s = 0; s < 128; ++s) {
+        if (!IsOnBoard(s)) continue;
+        uint16_t flags = 0;
+        auto holds = [](Square t, const PieceKind* kind) { return IsOnBoard(t) && Board[t]->kind == kind; };
+        if (holds(s - 15, WhitePawnKind) || holds(s - 17, WhitePawnKind)) flags |= BoardFlag::WhitePawnAttacks;
+        if (holds(s + 15, BlackPawnKind) || holds(s + 17, BlackPawnKind)) flags |= BoardFlag::BlackPawnAttacks;
+        if (Board[s]->kind == WhitePawnKind) flags |= BoardFlag::WhitePawn;
+        if (Board[s]->kind == BlackPawnKind) flags |= BoardFlag::BlackPawn;
+        bool centre = (s == Sq("d4") || s == Sq("e4") || s == Sq("d5") || s == Sq("e5"));
+        if (centre && IsMiddlegame()) flags |= BoardFlag::Centre;
+        BoardFlags[s] = flags;
+    }
+}
+
+class EvalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CurrentOptions = DefaultOptions;
+        OpeningNoise = 0;
+        DrawTendency = 0;
+        BuildKeyTables();
+    }
+    void TearDown() override {
+        CurrentOptions = DefaultOptions;
+        OpeningNoise = 0;
+        DrawTendency = 0;
+    }
+
+    static void Load(const char* text) { ASSERT_EQ(SetPosition(text), 0) << text; }
+
+    // FullEvaluation on the root's line flags (written back).
+    static int32_t Full() { return FullEvaluation(RootNode.lineFlags); }
+};
+
+}  // namespace vigil::testing
