@@ -1,0 +1,50 @@
+// Consistency checks of the board model, for tests, tools and checked perft.
+// Nothing here runs in the engine's own search.
+#pragma once
+
+#include <string>
+
+#include "board/board.h"
+#include "board/search_node.h"
+#include "search/repetition.h"
+
+namespace vigil {
+
+// Recomputes the piece lists, the board/node agreement, every kind's
+// onBoard, both colours' pawnsOnFile, NonPawnMaterial and PieceTotal from
+// scratch and compares them with what the board model holds. Returns an
+// empty string when all agree, else a description of the first fault.
+std::string BoardIsOk();
+
+// The HashKey of the current placement with `sideToMove` to move, computed
+// from scratch from the piece lists.
+HashKey ComputeHashKey(int sideToMove);
+
+// Checks the per-node facts a SearchNode must agree on with the board: side,
+// otherSide, sideInfo and the HashKey. Empty string when all agree.
+std::string SearchNodeIsOk(const SearchNode& node);
+
+// A full copy of everything MakeMove may change and UnmakeMove must restore:
+// every board entry, every node, both list heads, every kind's onBoard and
+// currentValue, both colours' pawnsOnFile and the two material counters.
+struct BoardState {
+    PieceNode* board[384];
+    PieceNode nodes[NodePoolSize];
+    PieceNode heads[2];
+    int32_t onBoard[13];
+    int32_t currentValue[13];
+    FileCounts pawnsOnFile[2];
+    int32_t nonPawnMaterial;
+    int32_t pieceTotal;
+};
+
+// Takes a copy of the current board state.
+void CaptureBoardState(BoardState& state);
+
+// Compares two states; empty string when equal, else what differs first.
+// EmptyNode's `prev` is written by unlinking a list's last piece and means
+// nothing, and a node's copies of its kind's onBoard and currentValue are
+// never read; none of them is compared.
+std::string CompareBoardStates(const BoardState& before, const BoardState& after);
+
+}  // namespace vigil

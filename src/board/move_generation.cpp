@@ -1,0 +1,290 @@
+#include "board/move_generation.h"
+
+#include "board/attacks.h"
+#include <initializer_list>
+
+#include "board/geometry.h"
+
+namespace vigil {
+
+namespace {
+
+constexpr int KingCodeBlack = 0, KnightCodeBlack = 4, KnightCodeWhite = 8, KingCodeWhite = 12;
+
+// The Move from `from` to `from + offset`; the offsets of the pawn tables
+// below reach the under-promotion encodings (16-bit wrap-around included).
+constexpr Move MoveBy(Square from, int offset) {
+    return static_cast<Move>(from * 257 + offset);
+}
+constexpr Move PlainMove(Square from, Square to) { return MakeMoveValue(from, to); }
+
+bool IsEnemy(const SearchNode& node, Square square) { return Board[square]->colour == node.otherSide; }
+bool IsEmpty(Square square) { return Board[square] == EmptyNode; }
+
+// Threat first: steers the cursor so that the threatened piece is generated
+// before all others and skipped when the walk reaches it again.
+void SteerToThreat(SearchNode& node) {
+    PieceNode* head = &node.sideInfo->head;
+    PieceNode* target = node.threatTarget;
+    if (node.genCursor == head) {
+        node.genCursor = target->prev;
+    } else if (node.genCursor == target) {
+        node.genCursor = head->next == target ? target : head;
+    } else if (node.genCursor->next == target) {
+        node.genCursor = target;
+    }
+}
+
+// Castling: both squares between king and rook (three on the queen side)
+// empty, the rook on its corner, king and crossing square not attacked.
+void PushCastling(SearchNode& node, Square s) {
+    const bool white = node.side == White;
+    if ((node.lineFlags & (white ? LineFlag::WhiteKingSide : LineFlag::BlackKingSide)) && IsEmpty(s + 1) &&
+        IsEmpty(s + 2) && Board[s + 3]->type == RookType && Board[s + 3]->colour == node.side &&
+        !IsAttacked(node, s) && !IsAttacked(node, s + 1))
+        node.Push(PlainMove(s, s + 2));
+    if ((node.lineFlags & (white ? LineFlag::WhiteQueenSide : LineFlag::BlackQueenSide)) && IsEmpty(s - 1) &&
+        IsEmpty(s - 2) && IsEmpty(s - 3) && Board[s - 4]->type == RookType && Board[s - 4]->colour == node.side &&
+        !IsAttacked(node, s) && !IsAttacked(node, s - 1))
+        node.Push(PlainMove(s, s - 2));
+}
+
+// En-passant captures are produced once per node, together with the king.
+void PushEnPassant(SearchNode& node) {
+    if ((node.nodeFlags & NodeFlag::EnPassant) == 0) return;
+    const Square ep = node.epSquare;
+    if (node.side == White) {
+        if (Board[ep - 15]->code == WhitePawnCode) node.Push(PlainMove(ep - 15, ep));
+        if (Board[ep - 17]->code == WhitePawnCode) node.Push(PlainMove(ep - 17, ep));
+    } else {
+        if (Board[ep + 15]->code == BlackPawnCode) node.Push(PlainMove(ep + 15, ep));
+        if (Board[ep + 17]->code == BlackPawnCode) node.Push(PlainMove(ep + 17, ep));
+    }
+}
+
+// Steps and jumps of a king or knight: every step onto an empty or enemy
+// square, or (captures only) onto an enemy square.
+template <bool CapturesOnly>
+void PushSteps(SearchNode& node, const PieceNode* piece) {
+    const Square s = piece->square;
+    for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
+        const Square t = s + *d;
+        if (IsEnemy(node, t) || (!CapturesOnly && IsEmpty(t))) node.Push(PlainMove(s, t));
+    }
+}
+
+// Slides of a bishop, rook or queen, direction by direction.
+template <bool CapturesOnly>
+void PushSlides(SearchNode& node, const PieceNode* piece) {
+    const Square s = piece->square;
+    for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
+        Square t = s + *d;
+        while (IsEmpty(t)) {
+            if (!CapturesOnly) node.Push(PlainMove(s, t));
+            t += *d;
+        }
+        if (IsEnemy(node, t)) node.Push(PlainMove(s, t));
+    }
+}
+
+// A pawn move onto the last rank, pushed so that it comes out as queen,
+// knight, bishop, rook.
+void PushPromotions(SearchNode& node, Square s, int plainOffset, int step) {
+    node.Push(MoveBy(s, plainOffset + step));
+    node.Push(MoveBy(s, plainOffset + 2 * step));
+    node.Push(MoveBy(s, plainOffset + 3 * step));
+    node.Push(MoveBy(s, plainOffset));
+}
+
+// All moves of a white pawn on s.
+void PushWhitePawnMoves(SearchNode& node, Square s) {
+    const bool lastStep = s >= 0x60;
+    if (IsEmpty(s + 16)) {
+        if (lastStep)
+            PushPromotions(node, s, 0x1000, 0x1000);
+        else
+            node.Push(MoveBy(s, 0x1000));
+        if (s < 0x20 && IsEmpty(s + 32)) node.Push(MoveBy(s, 0x2000));
+    }
+    for (int offset : {15, 17}) {
+        if (Board[s + offset]->colour >= 0) continue;
+        if (lastStep)
+            PushPromotions(node, s, offset * 256, 0x1000);
+        else
+            node.Push(MoveBy(s, offset * 256));
+    }
+}
+
+// All moves of a black pawn on s (the mirror image).
+void PushBlackPawnMoves(SearchNode& node, Square s) {
+    const bool lastStep = s < 0x20;
+    if (IsEmpty(s - 16)) {
+        if (lastStep)
+            PushPromotions(node, s, -0x1000, -0x1000);
+        else
+            node.Push(MoveBy(s, -0x1000));
+        if (s >= 0x60 && IsEmpty(s - 32)) node.Push(MoveBy(s, -0x2000));
+    }
+    for (int offset : {15, 17}) {
+        if (Board[s - offset]->colour <= 0) continue;
+        if (lastStep)
+            PushPromotions(node, s, -offset * 256, -0x1000);
+        else
+            node.Push(MoveBy(s, -offset * 256));
+    }
+}
+
+// The tactical moves of a pawn: advances to the seventh or eighth rank, then
+// plain captures.
+void PushPawnCaptures(SearchNode& node, const PieceNode* pawn) {
+    const Square s = pawn->square;
+    const int forward = 16 * node.side;
+    const bool advanceCounts = node.side == White ? s >= 0x50 : s < 0x30;
+    if (advanceCounts && IsEmpty(s + forward)) node.Push(PlainMove(s, s + forward));
+    // Towards +15 / -15 first, then +17 / -17.
+    const Square nearCapture = s + forward - node.side, farCapture = s + forward + node.side;
+    if (IsEnemy(node, nearCapture)) node.Push(PlainMove(s, nearCapture));
+    if (IsEnemy(node, farCapture)) node.Push(PlainMove(s, farCapture));
+}
+
+// Advances the cursor to the next piece and pushes its moves. Returns false
+// at the end of the list.
+bool RefillWithNextPiece(SearchNode& node) {
+    PieceNode* piece = node.genCursor->next;
+    node.genCursor = piece;
+    switch (piece->code) {
+        case EmptyCode:
+            return false;
+        case KingCodeBlack:
+        case KingCodeWhite:
+            PushCastling(node, piece->square);
+            PushEnPassant(node);
+            PushSteps<false>(node, piece);
+            break;
+        case KnightCodeBlack:
+        case KnightCodeWhite:
+            PushSteps<false>(node, piece);
+            break;
+        case WhitePawnCode:
+            PushWhitePawnMoves(node, piece->square);
+            break;
+        case BlackPawnCode:
+            PushBlackPawnMoves(node, piece->square);
+            break;
+        default:
+            PushSlides<false>(node, piece);
+            break;
+    }
+    return true;
+}
+
+bool RefillWithNextCaptures(SearchNode& node) {
+    PieceNode* piece = node.genCursor->next;
+    node.genCursor = piece;
+    switch (piece->code) {
+        case EmptyCode:
+            return false;
+        case KingCodeBlack:
+        case KingCodeWhite:
+            PushEnPassant(node);
+            PushSteps<true>(node, piece);
+            break;
+        case KnightCodeBlack:
+        case KnightCodeWhite:
+            PushSteps<true>(node, piece);
+            break;
+        case WhitePawnCode:
+        case BlackPawnCode:
+            PushPawnCaptures(node, piece);
+            break;
+        default:
+            PushSlides<true>(node, piece);
+            break;
+    }
+    return true;
+}
+
+// Whether every square strictly between from and to (along RayStep) is empty.
+bool PathIsClear(Square from, Square to) {
+    const int step = RayStep(to - from);
+    for (Square s = from + step; s != to; s += step)
+        if (!IsEmpty(s)) return false;
+    return true;
+}
+
+// The geometric test of a remembered move for the mover's type.
+bool MoveFitsPiece(const SearchNode& node, const PieceNode* mover, const PieceNode* target, Square from, Square to) {
+    if (mover->type == PawnType) {
+        const Square front = from + 16 * node.side;
+        if (to == front - 1 || to == front + 1) return target != EmptyNode;  // no en passant from memory
+        if (target != EmptyNode) return false;
+        if (to == front) return true;
+        return IsEmpty(front) && to - front == front - from && (from < 0x20 || from >= 0x60);
+    }
+    if ((AttackBits(to - from) & mover->attackBit) == 0) return false;
+    if (mover->type == KnightType || mover->type == KingType) return true;  // castling never fits
+    return PathIsClear(from, to);
+}
+
+}  // namespace
+
+Move NextMove(SearchNode& node) {
+    // 1. Moves already pending.
+    if (!node.StackEmpty()) return node.Pop();
+    // 2. Refill from the next piece, the threatened one first.
+    while (node.StackEmpty()) {
+        if ((node.nodeFlags & NodeFlag::ThreatKnown) && node.threatTarget != EmptyNode) SteerToThreat(node);
+        if (!RefillWithNextPiece(node)) return NullMove;
+    }
+    // 3. The last pushed comes out first.
+    return node.Pop();
+}
+
+Move NextCapture(SearchNode& node) {
+    if (!node.StackEmpty()) return node.Pop();
+    while (node.StackEmpty())
+        if (!RefillWithNextCaptures(node)) return NullMove;
+    return node.Pop();
+}
+
+void PushCandidate(SearchNode& node, Move move) {
+    const Square from = FromSquareOf(move);
+    const int toByte = ToByteOf(move);
+    // 1. The mover must be ours.
+    const PieceNode* mover = Board[from];
+    if (mover->colour != node.side) return;
+    // 2. Under-promotions are never taken from memory (nor anything off the board).
+    if (toByte < 0 || !IsOnBoard(toByte)) return;
+    const Square to = toByte;
+    // 3. No capture of our own pieces.
+    const PieceNode* target = Board[to];
+    if (target->colour == node.side) return;
+    // 4. The move must promise more than the futility margin.
+    if (mover->squareTable[to] - mover->squareTable[from] + target->score <= node.futilityMargin) return;
+    // 5. It must be a move this piece can make here.
+    if (!MoveFitsPiece(node, mover, target, from, to)) return;
+    // 6. Take it.
+    node.Push(move);
+}
+
+void PushCaptureOn(SearchNode& node, Square square) {
+    if (square == NoSquare) return;
+    const Square attacker = FindAttacker(square, &node.sideInfo->head);
+    if (attacker != NoSquare) node.Push(PlainMove(attacker, square));
+}
+
+void PushPawnCaptureOn(SearchNode& node, Square square) {
+    if (square == NoSquare) return;
+    const int pawnCode = node.side == White ? WhitePawnCode : BlackPawnCode;
+    const Square behind = square - 16 * node.side;
+    if (Board[behind - 1]->code == pawnCode) {
+        node.Push(PlainMove(behind - 1, square));
+    } else if (Board[behind + 1]->code == pawnCode) {
+        node.Push(PlainMove(behind + 1, square));
+    } else {
+        const Move reply = node.sideInfo->squareMoves[square];
+        if (FromSquareOf(reply) != NoSquare) PushCandidate(node, reply);
+    }
+}
+
+}  // namespace vigil
