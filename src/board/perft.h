@@ -29,7 +29,9 @@ struct PerftResult {
 // checked mode also verifies, at every node, the board model from scratch,
 // the incremental HashKey against one computed from scratch, and that
 // UnmakeMove restores every board entry, node, list head and counter; it
-// stops at the first failure and describes it.
+// stops at the first failure and describes it. It first gives every piece
+// its score from the current tables (as the full evaluation leaves them), so
+// that rescored rooks and pawns come back to exactly their old scores.
 PerftResult RunPerft(SearchNode& root, int depth, bool checked);
 
 // The side not to move is in check: the position cannot arise in a game and
