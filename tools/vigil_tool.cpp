@@ -13,7 +13,7 @@ struct Command {
 };
 
 const Command Commands[] = {
-    {"perft", vigil::tool::RunPerft, "perft DEPTH [TEXT]"},
+    {"perft", vigil::tool::RunPerft, "perft [--checked] DEPTH [TEXT]"},
     {"moves", vigil::tool::RunMoves, "moves [TEXT]"},
     {"captures", vigil::tool::RunCaptures, "captures [TEXT]"},
     {"eval", vigil::tool::RunEval, "eval [--json] [TEXT]"},
