@@ -1,9 +1,67 @@
 #include "game/host_moves.h"
 
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_generation.h"
+#include "board/search_node.h"
+#include "host/interface_state.h"
+#include "search/repetition.h"
+
 namespace vigil {
 
-// UNFINISHED: playing a game move arrives with make/unmake; until then every
-// move is refused.
-int PlayGameMove(Move) { return -1; }
+namespace {
+
+// Whether the generator produces `move` in the game position.
+bool IsGeneratedAtRoot(Move move) {
+    SearchNode scratch = RootNode;
+    scratch.pendingTop = scratch.pending;
+    scratch.genCursor = &scratch.sideInfo->head;
+    scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
+    for (Move m = NextMove(scratch); m != NullMove; m = NextMove(scratch))
+        if (m == move) return true;
+    return false;
+}
+
+// Copies the child's fields from lineFlags to the end of the record into the
+// root: everything but the pending stack.
+void AdvanceRoot(SearchNode& root, const SearchNode& child) {
+    Move pending[PendingCapacity];
+    for (int i = 0; i < PendingCapacity; ++i) pending[i] = root.pending[i];
+    root = child;
+    for (int i = 0; i < PendingCapacity; ++i) root.pending[i] = pending[i];
+    root.pendingTop = root.pending;
+}
+
+}  // namespace
+
+int PlayGameMove(Move move) {
+    SearchNode& root = RootNode;
+    // 0. Only a legal move of the side to move is played; anything else
+    //    leaves the game untouched.
+    if (Board[FromSquareOf(move)]->colour != root.side || !IsGeneratedAtRoot(move)) return -1;
+    const uint32_t nodeCount = NodeCount;
+    SearchNode child = root;
+    MakeMove(root, move, child);
+    if (child.captured->type == KingType || IsKingAttacked(root.side)) {
+        UnmakeMove(child);
+        NodeCount = nodeCount;
+        return -1;
+    }
+    // 1. The mover's clock stops.
+    root.sideInfo->clock.Stop();
+    // 2. The child's key and castling rights.
+    UpdateHashKey(child);
+    UpdateCastlingRights(child);
+    // 3. The root becomes the position after the move; it has no parent.
+    AdvanceRoot(root, child);
+    root.parent = nullptr;
+    // 4. The game history grows, or starts again after a capture or pawn move.
+    PushRepetition(HashKey{root.key, root.check}, root.reversibleCount);
+    // 5. The other side's clock runs.
+    root.sideInfo->clock.Start();
+    // 6. A new move number when white is to move again.
+    if (root.side == White) MoveNumber += 1;
+    return 0;
+}
 
 }  // namespace vigil
