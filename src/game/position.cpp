@@ -184,6 +184,16 @@ void PlaceBoardField(SearchNode& root, const char* field) {
     }
 }
 
+// The square passed over by a double step of the side not to move: empty,
+// on the sixth rank (white to move) or the third (black to move), with that
+// side's pawn in front of it and its start square empty.
+bool EnPassantSquareFits(Square square, int side) {
+    if (square == NoSquare || RankOf(square) != (side == White ? 5 : 2)) return false;
+    const int pawnCode = side == White ? BlackPawnCode : WhitePawnCode;
+    return Board[square] == EmptyNode && Board[square + 16 * side] == EmptyNode &&
+           Board[square - 16 * side]->code == pawnCode;
+}
+
 bool LacksMatingMaterial(int colour) {
     int pawns = KindOf(PawnType, colour)->onBoard;
     int rooks = KindOf(RookType, colour)->onBoard;
@@ -265,8 +275,10 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
     root.lineFlags |= record.castling;
     if (Board[SqE1]->kind != WhiteKingKind) root.lineFlags &= ~(LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide);
     if (Board[SqE8]->kind != BlackKingKind) root.lineFlags &= ~(LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
-    // 6. En passant.
-    root.epSquare = record.epSquare;
+    // 6. En passant, kept only where the opponent can just have made a double
+    //    step past the square: any other square would let a capture remove
+    //    whatever stands behind it.
+    root.epSquare = EnPassantSquareFits(record.epSquare, root.side) ? record.epSquare : NoSquare;
     if (root.epSquare != NoSquare) root.nodeFlags |= NodeFlag::EnPassant;
     // 7-8. Sentinels (reset above) and piece lists.
     BuildPieceLists();
