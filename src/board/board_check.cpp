@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "eval/incremental.h"
+
 namespace vigil {
 
 namespace {
@@ -166,6 +168,17 @@ std::string SearchNodeIsOk(const SearchNode& node) {
         return Describe("node's HashKey %08lx/%04lx differs from the placement's %08lx", node.key, node.check,
                         expected.key);
     return {};
+}
+
+void ScorePiecesFromTables() {
+    for (int colour : {White, Black}) {
+        for (PieceNode* node : PiecesOf(colour)) {
+            if (node->type == RookType)
+                RescoreRook(node);
+            else
+                node->score = node->squareTable[node->square] + node->kind->currentValue;
+        }
+    }
 }
 
 void CaptureBoardState(BoardState& state) {

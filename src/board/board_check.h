@@ -24,6 +24,12 @@ HashKey ComputeHashKey(int sideToMove);
 // otherSide, sideInfo and the HashKey. Empty string when all agree.
 std::string SearchNodeIsOk(const SearchNode& node);
 
+// Gives every piece the score the incremental terms assume it has, as the
+// full evaluation leaves it: its table entry plus its kind's value, and for
+// a rook its file bonus. Only then do the rescorings of make and unmake
+// restore scores exactly.
+void ScorePiecesFromTables();
+
 // A full copy of everything MakeMove may change and UnmakeMove must restore:
 // every board entry, every node, both list heads, every kind's onBoard and
 // currentValue, both colours' pawnsOnFile and the two material counters.

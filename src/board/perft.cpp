@@ -1,13 +1,10 @@
 #include "board/perft.h"
 
-#include <initializer_list>
-
 #include "board/attacks.h"
 #include "board/board_check.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "board/move_text.h"
-#include "eval/incremental.h"
 
 namespace vigil {
 
@@ -23,20 +20,6 @@ bool PlayLegal(SearchNode& node, Move move, SearchNode& child) {
         return false;
     }
     return true;
-}
-
-// Gives every piece the score the incremental terms assume it has: its
-// table entry plus its kind's value, and for a rook its file bonus. Only then
-// do the rescorings of make and unmake restore scores exactly.
-void ScorePiecesFromTables() {
-    for (int colour : {White, Black}) {
-        for (PieceNode* node : PiecesOf(colour)) {
-            if (node->type == RookType)
-                RescoreRook(node);
-            else
-                node->score = node->squareTable[node->square] + node->kind->currentValue;
-        }
-    }
 }
 
 // The line from the root to `node` followed by `move`, for failure reports.

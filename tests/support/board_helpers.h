@@ -1,0 +1,92 @@
+// Helpers for tests that set up positions and play moves on the board.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "board/board_check.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
+#include "board/search_node.h"
+#include "eval/eval_outputs.h"
+#include "eval/incremental.h"
+#include "game/keys.h"
+#include "game/position.h"
+#include "host/interface_state.h"
+
+namespace vigil::testing_support {
+
+// A fresh game with default options, neutral evaluation outputs and zeroed
+// piece-square and pawn tables, on the given position text (null: start).
+// Every piece is scored as the full evaluation would (kind value, table 0).
+inline void SetUpBoard(const char* text) {
+    CurrentOptions = DefaultOptions;
+    BuildKeyTables();
+    SideToMoveBonus = DrawAdjustment = CastlingBonus = FutilityBase = 0;
+    OpenFileBonus = HalfOpenFileBonus = 0;
+    std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks);
+    std::memset(IsolatedPawnPenalty, 0, sizeof IsolatedPawnPenalty);
+    std::memset(IsolatedGroupPenalty, 0, sizeof IsolatedGroupPenalty);
+    for (SideInfo* side : {&WhiteSide, &BlackSide}) std::memset(side->pawnTables, 0, sizeof side->pawnTables);
+    ASSERT_EQ(SetPosition(text), 0) << (text ? text : "start position");
+    ScorePiecesFromTables();
+    RootNode.staticScore = 0;
+    RootNode.parent = nullptr;
+}
+
+inline Move M(const char* text) {
+    Move move = NullMove;
+    EXPECT_TRUE(ParseMoveText(text, move)) << text;
+    return move;
+}
+
+inline std::string SquareName(Square square) {
+    return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
+}
+
+// "Pa2 Pb2 ... Ke1": a colour's list in list order.
+inline std::string ListText(int colour) {
+    std::string text;
+    for (PieceNode* node : PiecesOf(colour)) {
+        if (!text.empty()) text += ' ';
+        text += static_cast<char>(node->letter);
+        text += SquareName(node->square);
+    }
+    return text;
+}
+
+// The moves a generator returns at `node` until NullMove, space separated.
+template <typename Next>
+std::string GeneratedMoves(SearchNode& node, Next next) {
+    std::string text;
+    for (Move move = next(node); move != NullMove; move = next(node)) {
+        if (!text.empty()) text += ' ';
+        text += MoveTextOnBoard(move).c_str();
+    }
+    return text;
+}
+
+// Makes `move` from `parent` into `child` with its key, checks the board and
+// the key from scratch; returns the state before the move for a later
+// ExpectRestored.
+inline void MakeChecked(SearchNode& parent, Move move, SearchNode& child, BoardState& before) {
+    CaptureBoardState(before);
+    MakeMove(parent, move, child);
+    UpdateHashKey(child);
+    EXPECT_EQ(BoardIsOk(), "") << "after " << MoveToText(move, false).c_str();
+    if ((child.lineFlags & LineFlag::Decided) == 0 || child.captured->type != KingType) {
+        EXPECT_EQ(SearchNodeIsOk(child), "") << "after " << MoveToText(move, false).c_str();
+    }
+}
+
+inline void ExpectRestored(const BoardState& before) {
+    BoardState after;
+    CaptureBoardState(after);
+    EXPECT_EQ(CompareBoardStates(before, after), "");
+    EXPECT_EQ(BoardIsOk(), "");
+}
+
+}  // namespace vigil::testing_support
