@@ -90,22 +90,27 @@ TEST_F(PositionTest, AcceptedTexts) {
     struct Case {
         const char* text;
         int side, recordCastling, rootCastling, epSquare;
+        int rootEpSquare;  // the root keeps only a square a double step can have passed
     };
     const Case cases[] = {
-        {"8/8/8/8/8/8/8/K6k w", White, 0x1E, 0, NoSquare},
-        {"8/8/8/8/8/8/8/K6k b", Black, 0x1E, 0, NoSquare},
-        {"4k3/8/8/8/8/8/8/4K3 W KQ e3", White, 0x0A, 0x0A, 0x24},
-        {"4k3/8/8/8/8/8/8/4K3 W kq", White, 0x14, 0x14, NoSquare},
-        {"4k3/8/8/8/8/8/8/4K3 B nil nil", Black, 0, 0, NoSquare},
-        {"4k3/8/8/8/8/8/8/4K3 w - -", White, 0, 0, NoSquare},
-        {"4k3/8/8/8/8/8/8/4K3 w KKqq", White, 0x12, 0x12, NoSquare},
-        {"4k3/8/8/8/8/8/8/4K3   w   KQkq   h6   ", White, 0x1E, 0x1E, 0x57},
-        {"4k3/8/8/8/8/8/8/4K3 w - a3 0 1", White, 0, 0, 0x20},
-        {"4k3/8/8/8/8/8/8/4K3 w KQ", White, 0x0A, 0x0A, NoSquare},
+        {"8/8/8/8/8/8/8/K6k w", White, 0x1E, 0, NoSquare, NoSquare},
+        {"8/8/8/8/8/8/8/K6k b", Black, 0x1E, 0, NoSquare, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 W KQ e3", White, 0x0A, 0x0A, 0x24, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 W kq", White, 0x14, 0x14, NoSquare, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 B nil nil", Black, 0, 0, NoSquare, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 w - -", White, 0, 0, NoSquare, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 w KKqq", White, 0x12, 0x12, NoSquare, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3   w   KQkq   h6   ", White, 0x1E, 0x1E, 0x57, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 w - a3 0 1", White, 0, 0, 0x20, NoSquare},
+        {"4k3/8/8/8/8/8/8/4K3 w KQ", White, 0x0A, 0x0A, NoSquare, NoSquare},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", White, 0, 0, 0x53, 0x53},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", Black, 0, 0, 0x23, 0x23},
+        {"4k3/8/8/3pP3/8/8/8/4K3 b - d6", Black, 0, 0, 0x53, NoSquare},  // wrong side
+        {"4k3/8/3p4/3pP3/8/8/8/4K3 w - d6", White, 0, 0, 0x53, NoSquare},  // square occupied
         // Longer than 79 characters: the counters after the fields are ignored.
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -                      "
          "12345678901234567890 98765432109876543210",
-         White, 0x1E, 0x1E, NoSquare},
+         White, 0x1E, 0x1E, NoSquare, NoSquare},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -117,8 +122,8 @@ TEST_F(PositionTest, AcceptedTexts) {
         EXPECT_EQ(RootNode.otherSide, -c.side);
         EXPECT_EQ(RootNode.sideInfo, SideInfoOf(c.side));
         EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, c.rootCastling);
-        EXPECT_EQ(RootNode.epSquare, c.epSquare);
-        EXPECT_EQ(RootNode.nodeFlags, c.epSquare != NoSquare ? NodeFlag::EnPassant : 0);
+        EXPECT_EQ(RootNode.epSquare, c.rootEpSquare);
+        EXPECT_EQ(RootNode.nodeFlags, c.rootEpSquare != NoSquare ? NodeFlag::EnPassant : 0);
         EXPECT_EQ(MoveNumber, 21);
         EXPECT_EQ(EngineColour, -c.side);
     }
