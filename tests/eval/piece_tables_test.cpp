@@ -185,5 +185,16 @@ TEST_F(PieceTablesTest, PromotionEntriesCopyTheQueenBeforeLaterTerms) {
     EXPECT_EQ(WhiteEntry(PawnType, "d8"), WhiteEntry(QueenType, "d8") + 627);
 }
 
+TEST_F(PieceTablesTest, EntriesWrapAsSixteenBitValues) {
+    EvaluateThenClear("4k3/8/8/8/1P6/1P6/8/4K3 w - -");
+    PieceTableEntry(QueenType, White, Sq("a8")) = 32700;
+    PieceTableEntry(BishopType, Black, Sq("a2")) = -32768 + 10;
+    BuildPieceSquareTables(RootNode.lineFlags);
+    // The promotion entry copies queen + value into 16 bits; the trapped
+    // bishop penalty wraps below -32768.
+    EXPECT_EQ(WhiteEntry(PawnType, "a8"), 32700 + 627 - 65536);
+    EXPECT_EQ(BlackEntry(BishopType, "a2"), -32768 + 10 - 35 + 65536);
+}
+
 }  // namespace
 }  // namespace vigil::tabletest
