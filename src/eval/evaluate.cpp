@@ -1,5 +1,6 @@
 #include "eval/evaluate.h"
 
+#include "board/make_move.h"
 #include "eval/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/full_evaluation.h"
@@ -42,6 +43,7 @@ int32_t DrawAdjustmentOf(int32_t score) {
 void Evaluate(SearchNode& node) {
     // 1. This node's tables come from its own position; castling rights exact.
     node.nodeFlags |= NodeFlag::FullyEvaluated;
+    UpdateCastlingRights(node);
     // 2. Queen-trade assumption.
     PieceKind* tradedQueen = AssumeQueenTrade(node);
     // 3. The full evaluation, white's view.

@@ -103,6 +103,19 @@ TEST_F(EvaluateTest, DrawAdjustmentKeptWhenNoneIsPending) {
     EXPECT_EQ(DrawAdjustment, -10);
 }
 
+TEST_F(EvaluateTest, CastlingRightsAreMadeExactBeforeTheTables) {
+    // A king-side right left on the node although the h1 rook is gone: the
+    // evaluation must judge the king by its square, not by g1.
+    Load("r1bqk2r/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQK3 W Qkq -");
+    RootNode.lineFlags |= LineFlag::WhiteKingSide;
+    Evaluate(RootNode);
+    EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling,
+              LineFlag::WhiteQueenSide | LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
+    EXPECT_EQ(WhiteKingHome, SqE1);
+    EXPECT_EQ(BlackKingHome, SqG8);
+    EXPECT_NE(RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
+}
+
 TEST_F(EvaluateTest, QueenTakenByQueenIsEvaluatedAsTraded) {
     // Black's queen has just taken white's on d1 (white's queen node is off
     // the board); white to move.
