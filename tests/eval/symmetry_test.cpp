@@ -18,7 +18,9 @@
 #include <map>
 #include <string>
 
+#include "board/move_generation.h"
 #include "eval_fixture.h"
+#include "game/host_moves.h"
 
 namespace vigil::testing {
 namespace {
@@ -170,6 +172,83 @@ TEST_F(SymmetryTest, MirroredPositionsGiveMirroredEvaluations) {
         Snapshot mirrored = Take(MirrorText(text));
         ExpectMirrored(original, mirrored);
     }
+}
+
+// The position text of the game position on the board.
+std::string CurrentText() {
+    std::string text;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const PieceNode* node = Board[MakeSquare(file, rank)];
+            if (node == EmptyNode) {
+                ++empty;
+                continue;
+            }
+            if (empty) text += static_cast<char>('0' + empty);
+            empty = 0;
+            text += static_cast<char>(node->letter);
+        }
+        if (empty) text += static_cast<char>('0' + empty);
+        if (rank) text += '/';
+    }
+    text += RootNode.side > 0 ? " W " : " B ";
+    std::string castling;
+    if (RootNode.lineFlags & LineFlag::WhiteKingSide) castling += 'K';
+    if (RootNode.lineFlags & LineFlag::WhiteQueenSide) castling += 'Q';
+    if (RootNode.lineFlags & LineFlag::BlackKingSide) castling += 'k';
+    if (RootNode.lineFlags & LineFlag::BlackQueenSide) castling += 'q';
+    text += castling.empty() ? "-" : castling;
+    text += ' ';
+    text += RootNode.epSquare == NoSquare ? "-" : SquareName(RootNode.epSquare);
+    return text;
+}
+
+// Plays one legal move chosen by `random` in the game position; false when
+// there is none.
+bool PlayRandomMove(uint32_t& random) {
+    SearchNode scratch = RootNode;
+    scratch.pendingTop = scratch.pending;
+    scratch.genCursor = &scratch.sideInfo->head;
+    scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
+    Move moves[256];
+    int count = 0;
+    for (Move m = NextMove(scratch); m != NullMove && count < 256; m = NextMove(scratch)) moves[count++] = m;
+    if (count == 0) return false;
+    random = random * 1664525u + 1013904223u;
+    int first = static_cast<int>((random >> 8) % static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (PlayGameMove(moves[(first + i) % count]) == 0) return true;
+    return false;
+}
+
+TEST_F(SymmetryTest, PositionsFromRandomGamesGiveMirroredEvaluations) {
+    const char* const starts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq -",
+        "r3k2r/pp2qppp/2n1b3/8/8/2N1B3/PP2QPPP/R3K2R W KQkq -",
+        "2r3k1/p4ppp/1n6/8/8/1N6/P4PPP/2R3K1 W - -",
+        "4k3/pp1n1ppp/8/8/8/8/PP1B1PPP/4K3 W - -",
+        "4k3/pppp1ppp/8/8/8/8/PPPP1PPP/4K3 W - -",
+    };
+    int compared = 0;
+    for (uint32_t game = 1; game <= 15; ++game) {
+        uint32_t random = game * 2654435761u;
+        Load(starts[game % 5]);
+        for (int ply = 1; ply <= 90; ++ply) {
+            if (!PlayRandomMove(random)) break;
+            if (ply % 5 != 0) continue;
+            const std::string text = CurrentText();
+            SCOPED_TRACE(text);
+            Snapshot original = Take(text);
+            Snapshot mirrored = Take(MirrorText(text));
+            ExpectMirrored(original, mirrored);
+            ++compared;
+            // Back to the game position for the next move.
+            ASSERT_EQ(SetPosition(text.c_str()), 0);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace
