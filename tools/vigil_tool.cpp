@@ -17,6 +17,7 @@ const Command Commands[] = {
     {"moves", vigil::tool::RunMoves, "moves [TEXT]"},
     {"captures", vigil::tool::RunCaptures, "captures [TEXT]"},
     {"eval", vigil::tool::RunEval, "eval [--json] [TEXT]"},
+    {"evalbench", vigil::tool::RunEvalBench, "evalbench [CALLS-PER-POSITION]"},
 };
 
 int Usage() {

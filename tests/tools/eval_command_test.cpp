@@ -220,5 +220,13 @@ TEST(EvalCommandTest, BadTextIsRejected) {
     }
 }
 
+TEST(EvalCommandTest, BenchmarkRunsAndRejectsBadCounts) {
+    RunResult run = RunTool("evalbench 3");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("24 full evaluations of 8 middlegame positions"), std::string::npos) << run.out;
+    for (const char* arguments : {"evalbench 0", "evalbench x", "evalbench 5 5"})
+        EXPECT_EQ(RunTool(arguments, true).exitCode, 2) << arguments;
+}
+
 }  // namespace
 }  // namespace vigil
