@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/perft.h"
+#include "eval/evaluate.h"
 #include "support/board_helpers.h"
 
 namespace vigil {
@@ -57,13 +58,10 @@ constexpr bool Optimised = false;
 
 // Depths run by default: the sanitizer build runs much slower.
 int PlainDepth(const PerftPosition& position) {
-    if (!Optimised) return 3;
+    if (!Optimised) return position.counts[3] < 1000000 ? 4 : 3;
     return position.name == "start" ? 5 : 4;
 }
-int CheckedDepth(const PerftPosition& position) {
-    if (!Optimised) return position.name == "start" || position.name == "position3" ? 3 : 2;
-    return 3;
-}
+int CheckedDepth(const PerftPosition&) { return 3; }
 
 void ExpectCounts(const PerftPosition& position, int maxDepth, bool checked) {
     for (int depth = 1; depth <= maxDepth && depth <= static_cast<int>(position.counts.size()); ++depth) {
@@ -106,6 +104,17 @@ TEST(PerftTest, CheckedModeAlsoHoldsWithNonZeroTables) {
                 IsolatedPawnPenalty[side][file] = 3;
                 IsolatedGroupPenalty[side][file] = 22;
             }
+        PerftResult result = RunPerft(RootNode, 2, true);
+        EXPECT_EQ(result.failure, "");
+        EXPECT_EQ(result.nodes, position.counts[1]);
+    }
+}
+
+TEST(PerftTest, CheckedModeHoldsWithTheTablesOfAFullEvaluation) {
+    for (const PerftPosition& position : LoadPositions()) {
+        SCOPED_TRACE(position.name);
+        SetUpBoard(position.text.c_str());
+        Evaluate(RootNode);
         PerftResult result = RunPerft(RootNode, 2, true);
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(result.nodes, position.counts[1]);
