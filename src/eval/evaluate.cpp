@@ -15,6 +15,7 @@ constexpr int32_t QueenMaterial = 606;
 // A queen that just took a queen is counted as traded off at once: returns
 // the capturing side's queen kind whose count was lowered, or null.
 PieceKind* AssumeQueenTrade(const SearchNode& node) {
+    assert(node.captured != nullptr);
     if (node.captured->type != QueenType) return nullptr;
     PieceKind* capturerQueen = KindOf(QueenType, -node.side);
     if (capturerQueen->onBoard == 0) return nullptr;

@@ -260,35 +260,17 @@ void SetKingHomes(int32_t& lineFlags, int32_t material) {
     if (QueensOn && !settled) lineFlags |= LineFlag::KingMoveReevaluates;
 }
 
-bool HoldsPawn(Square square, const PieceKind* pawnKind) { return IsOnBoard(square) && Board[square]->kind == pawnKind; }
-
-// With only kings and pawns the square control pass does not run; its pawn
-// bits of BoardFlags (the only ones it would set then) are rebuilt here so
-// that the passes after it never read the flags of an earlier position.
-void RefreshPawnBoardFlags() {
-    for (Square s = 0; s < 128; ++s) {
-        if (!IsOnBoard(s)) continue;
-        uint16_t flags = 0;
-        if (RankOf(s) >= 2 && (HoldsPawn(s - 15, WhitePawnKind) || HoldsPawn(s - 17, WhitePawnKind)))
-            flags |= BoardFlag::WhitePawnAttacks;
-        if (RankOf(s) <= 5 && (HoldsPawn(s + 15, BlackPawnKind) || HoldsPawn(s + 17, BlackPawnKind)))
-            flags |= BoardFlag::BlackPawnAttacks;
-        if (Board[s]->kind == WhitePawnKind) flags |= BoardFlag::WhitePawn;
-        if (Board[s]->kind == BlackPawnKind) flags |= BoardFlag::BlackPawn;
-        BoardFlags[s] = flags;
-    }
-}
-
 // Step 8: rebuild every table from the position. Returns the change of the total.
 int32_t BuildTables(int32_t lineFlags, int32_t material) {
     std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks);
     AnalysePawns();
     int32_t change = 0;
+    // Without pieces the square control is not rebuilt: its BoardFlags keep
+    // an earlier position's content, which no pass reads then (outposts need
+    // rooks, a shelter needs a home, line targets need material).
     if (material != 0) {
         BuildSquareControl();
         if (material >= ShelterMaterial) change -= ScoreLineTargets();
-    } else {
-        RefreshPawnBoardFlags();
     }
     change += BuildPieceSquareTables(lineFlags);
     return change;
