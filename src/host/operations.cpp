@@ -32,11 +32,10 @@ int SetPosition(const char* text) {
     return vigil::SetPosition(text);
 }
 
-// Always 0: the host expects no answer here, also for a move the game
-// position refuses.
+// 0 when the move was played; -1, with nothing changed, when it is not legal
+// in the game position (playing it would corrupt the board).
 int PlayMove(int move, int promotionLetter) {
-    PlayGameMove(ConvertHostMove(move, promotionLetter));
-    return 0;
+    return PlayGameMove(ConvertHostMove(move, promotionLetter));
 }
 
 void SetTimeControl(int controlType, int param1, int param2, int param3, int param4) {

@@ -91,8 +91,12 @@ TEST_F(ModuleTest, PositionsAreSetThroughTheTable) {
     EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K3 x"), -1);
     EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K2 w"), -1);
     EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/4P3/4K3 b KQkq -"), 0);
-    // The host hears 0 for every move it plays.
-    EXPECT_EQ(engine.PlayMove(0x2434, 0), 0);
+    // A move the game position does not allow is refused and changes nothing;
+    // a legal one is played. Black to move: e2-e3 is white's, e8-e7 is black's.
+    EXPECT_EQ(engine.PlayMove(0x2414, 0), -1);
+    EXPECT_EQ(engine.PlayMove(0x6474, 0), 0);
+    EXPECT_EQ(engine.PlayMove(0x6474, 0), -1);
+    EXPECT_EQ(engine.PlayMove(0x2414, 0), 0);
     EXPECT_EQ(engine.StopNow(), 1);
 }
 
