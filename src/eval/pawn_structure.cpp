@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "board/board.h"
-#include "board/geometry.h"
 #include "eval/eval_state.h"
 #include "eval/incremental.h"
 #include "eval/passes.h"
