@@ -25,13 +25,13 @@ const int32_t* const BishopLines = &Directions[4];
 const int32_t* const KnightJumps = &Directions[8];
 
 // code, type, class, letter, side, attack bit, base value, first and last direction.
-struct KindSpec {
+struct KindRow {
     int32_t type, pieceClass, letter, side, attackBit, baseValue;
     const int32_t* first;
     const int32_t* last;
 };
 
-const KindSpec KindSpecs[13] = {
+const KindRow KindRows[13] = {
     {KingType, 12, 'k', Black, 1, 14000, KingLines, KingLines + 7},
     {QueenType, 11, 'q', Black, 2, 606, KingLines, KingLines + 7},
     {RookType, 10, 'r', Black, 4, 306, RookLines, RookLines + 3},
@@ -48,24 +48,24 @@ const KindSpec KindSpecs[13] = {
 };
 
 PieceKind MakeKind(int code) {
-    const KindSpec& spec = KindSpecs[code];
+    const KindRow& row = KindRows[code];
     PieceKind kind{};
     kind.kindLink = code < 12 ? &KindByCode[code + 1] : nullptr;
     kind.code = code;
-    kind.type = spec.type;
-    kind.pieceClass = spec.pieceClass;
-    kind.letter = spec.letter;
-    kind.side = spec.side;
-    kind.attackBit = spec.attackBit;
-    kind.baseValue = spec.baseValue;
-    kind.firstDirection = spec.first;
-    kind.lastDirection = spec.last;
-    if (spec.side == 0) {
+    kind.type = row.type;
+    kind.pieceClass = row.pieceClass;
+    kind.letter = row.letter;
+    kind.side = row.side;
+    kind.attackBit = row.attackBit;
+    kind.baseValue = row.baseValue;
+    kind.firstDirection = row.first;
+    kind.lastDirection = row.last;
+    if (row.side == 0) {
         kind.squareTable = EmptySquareTable;
         kind.enemyKing = EmptyNode;
     } else {
-        kind.squareTable = SquareTableBlockOf(spec.type) + (spec.side == Black ? 8 : 0);
-        kind.enemyKing = KingNodeOf(-spec.side);
+        kind.squareTable = SquareTableBlockOf(row.type) + (row.side == Black ? 8 : 0);
+        kind.enemyKing = KingNodeOf(-row.side);
     }
     kind.keyTable = nullptr;
     kind.onBoard = 0;
