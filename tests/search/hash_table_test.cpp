@@ -77,9 +77,14 @@ TEST_F(HashTableTest, NoTableWhenNotEvenFourEntriesCanBeHad) {
 
 TEST_F(HashTableTest, ProbeStartsAtKeyXorCheckModuloCountLessThree) {
     ASSERT_EQ(AllocateTable(8 * 12), 96u);
-    HashKey hashKey{0x12345678, 0x7ABC};
     // On an empty table the first slot of the neighbourhood is the candidate.
-    EXPECT_EQ(ProbeTable(hashKey, 1), &Slot((0x12345678u ^ 0x7ABCu) % 5));
+    // Black to move (bit 31) and a check with bit 15 set: the index is formed
+    // in unsigned 32-bit arithmetic with the check zero-extended (slot 1; a
+    // sign-extended check or a signed key would give slot 0).
+    struct Case { HashKey hashKey; uint32_t index; };
+    for (Case c : {Case{{0x12345678, 0x7ABC}, (0x12345678u ^ 0x7ABCu) % 5}, Case{{0x92345678, 0xFABC}, 1}}) {
+        EXPECT_EQ(ProbeTable(c.hashKey, 1), &Slot(c.index)) << std::hex << c.hashKey.key;
+    }
 }
 
 TEST_F(HashTableTest, MatchNeedsBothKeyAndCheck) {
