@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,6 +60,31 @@ TEST_F(ModuleTest, EngineInitFillsEverySlotButTheFifth) {
             reinterpret_cast<void*>(table.ClearHash)};
         for (void* operation : operations) EXPECT_NE(operation, nullptr);
     }
+}
+
+// The host finds every operation and callback by its slot: one pointer per
+// slot, in the fixed order (slot 5 of the operations and slots 0 and 6 of the
+// callbacks hold no engine function).
+TEST(EngineTablesTest, EverySlotSitsAtItsPlace) {
+    constexpr size_t slot = sizeof(void*);
+    EXPECT_EQ(sizeof(EngineFunctions), 14 * slot);
+    const size_t operations[] = {
+        offsetof(EngineFunctions, NewGame),        offsetof(EngineFunctions, FreeHash),
+        offsetof(EngineFunctions, SetPosition),    offsetof(EngineFunctions, PlayMove),
+        offsetof(EngineFunctions, SetTimeControl), offsetof(EngineFunctions, slot5),
+        offsetof(EngineFunctions, SetMoveNumber),  offsetof(EngineFunctions, Go),
+        offsetof(EngineFunctions, PonderHit),      offsetof(EngineFunctions, StopNow),
+        offsetof(EngineFunctions, TimeUp),         offsetof(EngineFunctions, SetOptions),
+        offsetof(EngineFunctions, GetDefaultOptions), offsetof(EngineFunctions, ClearHash)};
+    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(operations[i], i * slot) << "operation slot " << i;
+
+    EXPECT_EQ(sizeof(HostCallbacks), 7 * slot);
+    const size_t callbacks[] = {
+        offsetof(HostCallbacks, unused0),    offsetof(HostCallbacks, SetTimer),
+        offsetof(HostCallbacks, ReportLine), offsetof(HostCallbacks, ReportCurrentMove),
+        offsetof(HostCallbacks, ReportNodes), offsetof(HostCallbacks, ProbeEndgame),
+        offsetof(HostCallbacks, unused6)};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(callbacks[i], i * slot) << "callback slot " << i;
 }
 
 TEST_F(ModuleTest, DefaultOptionsSurviveChangedCurrentOptions) {
