@@ -114,6 +114,51 @@ TEST_F(PieceTablesTest, KingRaceAgainstPassedPawn) {
     EXPECT_EQ(WhiteEntry(KingType, "c8"), 6 * 6 + 28);
 }
 
+TEST_F(PieceTablesTest, BlockadersOutpostsAndTheSeventhRank) {
+    // Middlegame without queens (no +30 near the homes, no centre pawn terms).
+    // d5: white outpost (c4 attacks it, no black pawn can reach it) 6 / 11,
+    // blockader in front of d6 10 / 16, centre knight 4 for both colours.
+    // c5: black outpost (b6 and d6 attack it) and blockader in front of c4.
+    // a5: black outpost, but a bishop there is shut in behind b6.
+    BuildAlone("r1b2rk1/p4ppp/1pnp1n2/8/2P5/2N2N2/P4PPP/R1B2RK1 w - -");
+    struct Case {
+        int colour, type;
+        const char* square;
+        int entry;
+    };
+    const Case cases[] = {
+        {White, KnightType, "d5", 6 + 10 + 4}, {White, BishopType, "d5", 11 + 16}, {Black, KnightType, "d5", 4},
+        {Black, KnightType, "c5", 6 + 10},     {Black, BishopType, "c5", 11 + 16}, {Black, KnightType, "a5", 6},
+        {Black, BishopType, "a5", 0},          {White, RookType, "e7", 15},        {Black, RookType, "e2", 15},
+        {White, RookType, "e2", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PieceTableEntry(c.type, c.colour, Sq(c.square)), c.entry) << c.colour << " " << c.type << " " << c.square;
+}
+
+TEST_F(PieceTablesTest, CentrePawnsAndTheirSupport) {
+    // Middlegame with queens: a centre square gains 9 for white's pawn where
+    // no white pawn on its file stands further up; a pawn on d4 or e4 draws
+    // 5 to the squares beside it (both when neither holds a pawn, the one
+    // that does, the lower file when both do). All on rank 3: advance 4.
+    struct Case {
+        const char* position;
+        int c4, d4, e4, f4;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -", 4 + 5, 4 + 9, 4 + 9 + 5, 4},
+        {"rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQkq -", 4, 4 + 9 + 5, 4 + 9 + 5, 4},
+        {"rnbqkbnr/pppppppp/8/8/2PPP3/8/PP3PPP/RNBQKBNR b KQkq -", 4 + 5, 4 + 9 + 5, 4 + 9, 4},
+    };
+    for (const Case& c : cases) {
+        BuildAlone(c.position);
+        EXPECT_EQ(WhiteEntry(PawnType, "c4"), c.c4) << c.position;
+        EXPECT_EQ(WhiteEntry(PawnType, "d4"), c.d4) << c.position;
+        EXPECT_EQ(WhiteEntry(PawnType, "e4"), c.e4) << c.position;
+        EXPECT_EQ(WhiteEntry(PawnType, "f4"), c.f4) << c.position;
+    }
+}
+
 TEST_F(PieceTablesTest, PawnStormOnOppositeWings) {
     struct Case {
         const char* position;
