@@ -65,10 +65,17 @@ int32_t ShiftPawnValue(int side, int direction) {
     int32_t step = direction > 0 ? 5 : -5;
     WhitePawnKind->currentValue += step;
     BlackPawnKind->currentValue += step;
+    // The change counts exactly the pawns whose score was stepped: a pawn
+    // that is promoting right now still carries the pawn copy and is stepped
+    // with the others, although its kind's onBoard no longer counts it.
+    int32_t whiteMinusBlack = 0;
     for (int colour : {White, Black})
         for (PieceNode* node : PiecesOf(colour))
-            if (node->type == PawnType) node->score += step;
-    int32_t change = (WhitePawnKind->onBoard - BlackPawnKind->onBoard) * step;
+            if (node->type == PawnType) {
+                node->score += step;
+                whiteMinusBlack += colour;
+            }
+    int32_t change = whiteMinusBlack * step;
     return side > 0 ? change : -change;
 }
 

@@ -128,6 +128,9 @@ TEST(MakeMoveTest, EveryPromotionEncodingGivesItsPieceAndComesBack) {
         EXPECT_EQ(child.nodeFlags & NodeFlag::PawnEndingBoundary, NodeFlag::PawnEndingBoundary);
         EXPECT_EQ(WhitePawnKind->currentValue, 52 - 5);
         EXPECT_EQ(BlackPawnKind->currentValue, 52 - 5);
+        // No other pawn is left, so the mover's gain is exactly the new piece
+        // for its pawn: the step it took as a pawn must not stay in the score.
+        EXPECT_EQ(child.staticScore, -(c.kind->baseValue - 52));
         UnmakeMove(child);
         EXPECT_EQ(WhitePawnKind->currentValue, 52);
         ExpectRestored(before);
