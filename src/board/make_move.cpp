@@ -1,5 +1,7 @@
 #include "board/make_move.h"
 
+#include "board/board_check.h"
+
 #include "eval/eval_outputs.h"
 #include "eval/incremental.h"
 #include "game/position.h"
@@ -215,6 +217,32 @@ void Uncapture(SearchNode& child, PieceNode* victim, PieceNode* mover, Square fr
     }
 }
 
+// Debug builds check the whole board model whenever a move has been made or
+// taken back, on every path out of MakeMove and UnmakeMove. A child in which
+// a king was captured is exempt: its material count is knowingly off (the
+// king's value left it) until the move is taken back.
+struct BoardCheckOnExit {
+#ifndef NDEBUG
+    const SearchNode* child = nullptr;
+    ~BoardCheckOnExit() {
+        if (child != nullptr && child->captured->type == KingType) return;
+        assert(BoardIsOk().empty());
+    }
+#endif
+};
+
+// Debug builds check that the incremental key equals one computed from
+// scratch for the child's placement and side to move.
+struct KeyCheckOnExit {
+#ifndef NDEBUG
+    const SearchNode& node;
+    ~KeyCheckOnExit() {
+        [[maybe_unused]] HashKey expected = ComputeHashKey(node.side);
+        assert(node.key == expected.key && node.check == expected.check);
+    }
+#endif
+};
+
 }  // namespace
 
 PieceKind* PromotionKindOf(int toByte, int colour) {
@@ -228,6 +256,9 @@ PieceKind* PromotionKindOf(int toByte, int colour) {
 }
 
 void MakeMove(SearchNode& parent, Move move, SearchNode& child) {
+#ifndef NDEBUG
+    BoardCheckOnExit check{&child};
+#endif
     // 1. Squares of the move.
     const Square from = FromSquareOf(move);
     const int toByte = ToByteOf(move);
@@ -284,6 +315,9 @@ void MakeMove(SearchNode& parent, Move move, SearchNode& child) {
 }
 
 void UnmakeMove(SearchNode& child) {
+#ifndef NDEBUG
+    BoardCheckOnExit check;
+#endif
     // 1. Squares of the move.
     const Square from = child.lastFrom;
     const Square to = DecodeToSquare(child.lastTo);
@@ -314,6 +348,9 @@ void UnmakeMove(SearchNode& child) {
 }
 
 void UpdateHashKey(SearchNode& child) {
+#ifndef NDEBUG
+    KeyCheckOnExit check{child};
+#endif
     const SearchNode& parent = *child.parent;
     const Square from = child.lastFrom;
     const Square to = DecodeToSquare(child.lastTo);
