@@ -8,6 +8,7 @@
 namespace vigil {
 namespace {
 
+using testing_support::ExpectEveryPawnScores;
 using testing_support::ExpectRestored;
 using testing_support::ListText;
 using testing_support::M;
@@ -146,11 +147,7 @@ TEST(MakeMoveTest, CapturingTheLastPieceEntersThePawnEndingAndUnmakeLeavesIt) {
     EXPECT_EQ(child.nodeFlags & NodeFlag::PawnEndingBoundary, NodeFlag::PawnEndingBoundary);
     EXPECT_EQ(WhitePawnKind->currentValue, 57);
     EXPECT_EQ(BlackPawnKind->currentValue, 57);
-    for (int colour : {White, Black})
-        for (PieceNode* node : PiecesOf(colour))
-            if (node->type == PawnType) {
-                EXPECT_EQ(node->score, 57);
-            }
+    ExpectEveryPawnScores(57);
     // The rook's 306 leaves; three white pawns against two gain 5 for white,
     // seen from black (the side to move).
     EXPECT_EQ(child.staticScore, -306 - 5);

@@ -9,6 +9,7 @@ namespace vigil {
 namespace {
 
 using testing_support::M;
+using testing_support::ExpectEveryPawnScores;
 using testing_support::SetUpBoard;
 
 void SetFileTerms(int isolated) {
@@ -105,11 +106,7 @@ TEST(IncrementalTest, ShiftPawnValueStepsBothKindsAndEveryPawn) {
     EXPECT_EQ(ShiftPawnValue(White, +100), 10);
     EXPECT_EQ(WhitePawnKind->currentValue, 57);
     EXPECT_EQ(BlackPawnKind->currentValue, 57);
-    for (int colour : {White, Black})
-        for (PieceNode* node : PiecesOf(colour))
-            if (node->type == PawnType) {
-                EXPECT_EQ(node->score, 57);
-            }
+    ExpectEveryPawnScores(57);
     EXPECT_EQ(ShiftPawnValue(Black, -100), 10);  // (5 - 3) * -5, seen from black
     EXPECT_EQ(ShiftPawnValue(Black, +100), -10);
     EXPECT_EQ(ShiftPawnValue(White, 0), -10);    // not positive: a step down

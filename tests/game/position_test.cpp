@@ -9,24 +9,12 @@
 #include "game/position.h"
 #include "host/interface_state.h"
 #include "search/repetition.h"
+#include "support/board_helpers.h"
 
 namespace vigil {
 namespace {
 
-std::string SquareName(int square) {
-    return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
-}
-
-// The list of a colour as "Pa2 Pb2 ..." in list order.
-std::string ListText(int colour) {
-    std::string text;
-    for (PieceNode* node : PiecesOf(colour)) {
-        if (!text.empty()) text += ' ';
-        text += static_cast<char>(node->letter);
-        text += SquareName(node->square);
-    }
-    return text;
-}
+using testing_support::ListText;
 
 void AppendBytes(std::vector<unsigned char>& bytes, const void* data, size_t size) {
     const unsigned char* first = static_cast<const unsigned char*>(data);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "board/board.h"
@@ -45,6 +46,15 @@ inline Move M(const char* text) {
 
 inline std::string SquareName(Square square) {
     return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
+}
+
+// Every pawn of both colours on the board scores `score`.
+inline void ExpectEveryPawnScores(int32_t score) {
+    for (int colour : {White, Black})
+        for (PieceNode* node : PiecesOf(colour))
+            if (node->type == PawnType) {
+                EXPECT_EQ(node->score, score) << SquareName(node->square);
+            }
 }
 
 // "Pa2 Pb2 ... Ke1": a colour's list in list order.
