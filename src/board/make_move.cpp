@@ -272,6 +272,7 @@ void MakeMove(SearchNode& parent, Move move, SearchNode& child) {
     child.otherSide = parent.side;
     child.sideInfo = parent.sideInfo->opponent;
     child.parent = &parent;
+    child.ply = parent.ply + 1;
     // 4. Move the piece on the board.
     PieceNode* mover = Board[from];
     const int moverType = mover->type;

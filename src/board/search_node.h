@@ -39,6 +39,8 @@ struct SearchNode {
     SearchNode* parent;
     SideInfo* sideInfo;
     Move* pendingTop;
+    // Plies from the root (0 at the root); bounds the depth of every search.
+    int32_t ply;
 
     bool StackEmpty() const { return pendingTop == pending; }
     void Push(Move m) {

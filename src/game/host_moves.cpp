@@ -55,6 +55,7 @@ int PlayGameMove(Move move) {
     // 3. The root becomes the position after the move; it has no parent.
     AdvanceRoot(root, child);
     root.parent = nullptr;
+    root.ply = 0;
     // 4. The game history grows, or starts again after a capture or pawn move.
     PushRepetition(HashKey{root.key, root.check}, root.reversibleCount);
     // 5. The other side's clock runs.

@@ -290,6 +290,7 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
     root.futilityMargin = -MaxScore;
     root.captured = EmptyNode;
     root.killers[0] = NullMove;
+    root.ply = 0;
     // 11. The game history starts with this position.
     PushRepetition(HashKey{root.key, root.check}, root.reversibleCount);
     // 12. The engine plays the side not to move until a think says otherwise.

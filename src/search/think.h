@@ -11,6 +11,10 @@ namespace vigil {
 extern int32_t LinesDone;
 // The current think's clock; line reports carry its elapsed milliseconds.
 extern Stopwatch ThinkClock;
+// The depth of the current iteration, in units.
+extern int32_t IterationDepth;
+// The score of the last completed iteration; -9999 before the first.
+extern int32_t PreviousScore;
 
 // Thinks on RootNode for `linesWanted` lines; `mode` not 0 means pondering.
 // Returns what the host's timer callback returned for the final cancelling

@@ -1,0 +1,36 @@
+// The main search and the frontier search: fail-soft negamax over the one
+// shared board, depth counted in units (a capture or threat costs one, a
+// quiet move two).
+#pragma once
+
+#include <cstdint>
+
+#include "board/search_node.h"
+#include "board/types.h"
+
+namespace vigil {
+
+// A line of moves: best move first, ended by NullMove when shorter; a full
+// line of LineLength moves carries no terminator.
+constexpr int LineLength = 19;
+
+// No line of any search goes deeper than this many plies from the root: a
+// node at the limit takes its static score. Every per-ply array is sized
+// for it.
+constexpr int MaxPly = 128;
+
+// True while the root move being searched is the previous iteration's best.
+extern bool OnPreviousBest;
+
+// Searches `node` (the position on the board) to `depth` units (2 or more)
+// inside the window (alpha, beta); beta comes first. `killers` is the pair
+// shared by the node's siblings, `line` receives the best line (the caller
+// sets line[0] to NullMove). `excluded` is null below the root, or points at
+// the last Move of a list read downwards until a Move whose from-square is
+// NoSquare: root moves in it are not searched. Returns the fail-soft score.
+int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded);
+
+// The search of nodes with one unit or less left: no table, no stop test.
+int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line);
+
+}  // namespace vigil
