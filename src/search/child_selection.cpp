@@ -1,0 +1,316 @@
+#include "board/attacks.h"
+#include "board/board.h"
+#include "eval/eval_outputs.h"
+#include "eval/eval_state.h"
+#include "eval/evaluate.h"
+#include "host/hooks.h"
+#include "host/interface_state.h"
+#include "search/capture_search.h"
+#include "search/search_call.h"
+#include "search/search_helpers.h"
+#include "search/threat_search.h"
+
+namespace vigil {
+
+namespace {
+
+constexpr int32_t KingWalkMaterial = 2400;
+// squareFlags bits: a square where a pawn counts as advanced, and an
+// outpost square for a knight or bishop.
+constexpr uint8_t AdvancedPawnSquare = 0x08;
+constexpr uint8_t OutpostSquare = 0x10;
+
+bool IsCastlingMove(Move move, int moverType) {
+    const int d = ToByteOf(move) - FromSquareOf(move);
+    return moverType == KingType && (d == 2 || d == -2);
+}
+
+// The host's endgame database scores the child: 0 for a draw, a win in n
+// moves 9999 - 2n, a loss in n moves -10000 + 2n.
+bool AskHost(SearchCall& call, int& childScore) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    if (IsAttacked(node, KingNodeOf(node.side)->square)) {
+        childScore = MaxScore;
+        return true;
+    }
+    Square epArg = 0;
+    if (child.nodeFlags & NodeFlag::EnPassant) {
+        const PieceKind* pawn = child.side > 0 ? WhitePawnKind : BlackPawnKind;
+        const int behind = -16 * child.side;
+        if (Board[child.epSquare + behind + 1]->kind == pawn || Board[child.epSquare + behind - 1]->kind == pawn)
+            epArg = child.epSquare;
+    }
+    int distance = 0;
+    if (BoardProbeHook(child.side, epArg, &distance) != 1) return false;
+    if (distance == 0) childScore = 0;
+    else if (distance > 0) childScore = MaxScore - 2 * distance;
+    else childScore = -10000 - 2 * distance;
+    return true;
+}
+
+// Step 11.3: which children get a full evaluation of their own.
+bool NeedsFullEvaluation(const SearchCall& call, Move move) {
+    const SearchNode& node = call.node;
+    const SearchNode& child = call.child;
+    const Square to = ToSquareOf(move);
+    const int type = call.moverType;
+    if (call.childDepth >= 6) {
+        const bool telling = type == PawnType || child.captured != EmptyNode ||
+                             (child.nodeFlags & NodeFlag::Special) ||
+                             (type == KingType && (child.lineFlags & LineFlag::KingMoveReevaluates)) ||
+                             (!BothKingsActive && (type == KnightType || type == BishopType) &&
+                              (node.sideInfo->squareFlags[to] & OutpostSquare));
+        if (telling && (NonPawnMaterial != 0 || call.childDepth > 7)) return true;
+    }
+    const bool recapture = node.captured != EmptyNode && child.captured != EmptyNode && to == DecodeToSquare(node.lastTo);
+    return recapture || child.captured->type == QueenType;
+}
+
+// Step 11: host judgement, the open-window rule and the full evaluation.
+bool DeepNodeServices(SearchCall& call, Move move, int& childScore) {
+    // 11.1 Host judgement.
+    if (BoardProbeHook != nullptr && PieceTotal <= ProbePieceLimit && AskHost(call, childScore)) return true;
+    // 11.2 The first move of a deep node with an open window: no reductions.
+    if (call.alpha == -MaxScore && !call.researching) {
+        call.researching = true;
+        call.savedChildFlags = 0;
+    }
+    // 11.3 Full evaluation of telling children; otherwise fresh tables.
+    if (NeedsFullEvaluation(call, move)) {
+        Evaluate(call.child);
+        TablesStale = 0;
+        call.fullEvalDone = true;
+    } else if (TablesStale) {
+        ReevaluateLine(call.child);
+    }
+    return false;
+}
+
+// Step 12: the node's threat stays with the child unless the move defused it.
+void CheckCarriedThreat(SearchCall& call, Move move) {
+    SearchNode& node = call.node;
+    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(call.child, call.threatCarry))
+        call.threatCarry = NullMove;
+    if (HasThreat(node) && !IsCarried(call.threatCarry) && Board[node.threatFrom]->colour == node.otherSide) {
+        const int limit = call.childDepth > 1 ? ThreatsOnPieces : ThreatsAboveOwnClass;
+        const Square t = FindThreat(node.threatFrom, Board[node.threatFrom], limit);
+        if (t != NoSquare && (t != node.threatTo || ToSquareOf(move) == node.threatTo))
+            call.threatCarry = MakeMoveValue(node.threatFrom, t);
+    }
+}
+
+// Step 14.2: seed the refuted child with the refutation (and the hint).
+void SeedRefutation(SearchCall& call, Move refutation, const PieceNode* mover) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    if (!HasHint(child)) {
+        if (HasThreat(node) && mover == node.threatTarget)
+            child.SetHint(refutation);
+        else
+            child.Push(refutation);
+        return;
+    }
+    if ((node.nodeFlags & NodeFlag::MateThreat) || node.threatTarget->score >= mover->score) {
+        child.Push(refutation);
+        return;
+    }
+    child.Push(child.hint());
+    child.nodeFlags |= NodeFlag::HintPushed;
+    child.Push(refutation);
+}
+
+// Step 14: does the opponent win material on the moved piece at once?
+bool RefutationTest(SearchCall& call, Move move, int& childScore) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    const int e = std::max(50 - node.staticScore, child.staticScore);
+    Move refutation = NullMove;
+    ExchangeSearch(child, e + 1, e, &refutation);
+    child.pendingTop = child.pending;
+    child.genCursor = &child.sideInfo->head;
+    if (!IsMove(refutation)) return false;
+    if (call.moverType == KingType) {
+        childScore = MaxScore;
+        return true;
+    }
+    if ((node.nodeFlags & NodeFlag::NullWindow) && move != node.hint() && move != call.bestMove) {
+        childScore = MaxScore - 1;
+        return true;
+    }
+    if (CurrentOptions.noTacticalReduction == 0) child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
+    SeedRefutation(call, refutation, Board[ToSquareOf(move)]);
+    return false;
+}
+
+// Step 15, grading: what the moved piece threatens, or the threat still
+// pending from the node's hint; a threat that cannot lift the score to the
+// lower estimate gets a null window.
+void GradeChildThreat(SearchCall& call, Move move) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    const Square from = FromSquareOf(move);
+    const Square to = ToSquareOf(move);
+    child.threatGrade = 0;
+    Square threatFrom = to;
+    Square t = FindThreat(to, Board[to], call.childDepth > 2 ? ThreatsOnPieces : ThreatsAboveOwnClass);
+    if (t == NoSquare && (node.nodeFlags & NodeFlag::ThreatIgnored) && from != node.hintFrom && to != node.hintTo &&
+        Board[node.hintFrom] != EmptyNode) {
+        threatFrom = node.hintFrom;
+        t = FindThreat(threatFrom, Board[threatFrom], ThreatsAboveOwnClass);
+    }
+    if (t == NoSquare) {
+        if (call.childDepth > 2 && !IsReducedTactical(node)) child.nodeFlags |= NodeFlag::NullWindow;
+        return;
+    }
+    child.SetThreat(MakeMoveValue(threatFrom, t));
+    child.threatTarget = Board[t];
+    if (!BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
+    child.nodeFlags |= NodeFlag::ThreatKnown;
+    if (call.researching) return;
+    const PieceNode* threatener = Board[threatFrom];
+    const int threatGain = threatener->squareTable[t] - threatener->squareTable[threatFrom] + child.threatTarget->score;
+    if (child.staticScore + call.lowerEstimate >= threatGain) {
+        child.threatGrade = 4;
+        child.nodeFlags |= NodeFlag::NullWindow;
+    }
+}
+
+// Step 15: a null-move threat search, or the cheap grading.
+void FindChildThreat(SearchCall& call, Move move) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    const SearchNode* parent = node.parent;
+    if (call.childDepth <= 1) {
+        const int parentGrade = parent != nullptr ? parent->threatGrade : 0;
+        const bool nullMoveTest = (node.nodeFlags & NodeFlag::ThreatIgnored) && (parentGrade & 3) &&
+                                  FromSquareOf(move) != node.hintFrom && ToSquareOf(move) != node.hintTo;
+        if (!nullMoveTest) {
+            GradeChildThreat(call, move);
+            return;
+        }
+    }
+    const bool grade = IsReducedTactical(node) || (HasHint(child) && child.captured == EmptyNode &&
+                                                   call.childDepth <= 5 && !call.researching);
+    if (grade) {
+        GradeChildThreat(call, move);
+        return;
+    }
+    const bool parentMateThreat = parent != nullptr && (parent->nodeFlags & NodeFlag::MateThreat);
+    const int d = (call.childDepth > 4 || ((node.nodeFlags & NodeFlag::ThreatIgnored) && parentMateThreat)) ? 1 : 0;
+    ThreatSearch(child, call.lowerEstimate, d);
+}
+
+// Step 16.3: a move that leaves the node's threat standing but threatens or
+// captures in turn.
+void CounterThreat(SearchCall& call, Move move) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    if (!HasHint(child) || move == node.hint()) return;
+    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != EmptyNode)) return;
+    child.nodeFlags |= NodeFlag::ThreatIgnored;
+    if (node.threatGrade == 4 || call.depth <= call.childDepth) return;
+    if (call.researching && (call.savedChildFlags & NodeFlag::ThreatIgnored)) {
+        if ((node.nodeFlags & NodeFlag::Extended) == 0) {
+            call.childDepth = call.depth;
+            child.nodeFlags |= NodeFlag::Extended;
+        }
+    } else {
+        child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
+    }
+}
+
+bool IsQuietForDepth(const SearchCall& call, Move move) {
+    const SearchNode& node = call.node;
+    const SearchNode& child = call.child;
+    if (child.captured != EmptyNode) return false;
+    if (HasThreat(child) && child.threatGrade <= 2) return false;
+    if (call.moverType == PawnType && (node.sideInfo->squareFlags[ToSquareOf(move)] & AdvancedPawnSquare) &&
+        NonPawnMaterial < MiddlegameMaterial)
+        return false;
+    if (HasThreat(node) && node.threatGrade < 2 && (!HasHint(child) || call.researching)) return false;
+    return true;
+}
+
+// Step 16.5: a quiet move costs a second unit, and a third when it neither
+// raises the mover's score nor leaves it far above alpha.
+void ReduceQuietMove(SearchCall& call, Move move) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    // 16.5.1 The second unit.
+    call.childDepth -= 1;
+    if (call.researching) return;
+    if (HasHint(child) && node.threatGrade < 2) {
+        if (!IsReducedTactical(child)) child.nodeFlags |= NodeFlag::NoAutoRecapture;
+        child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
+    }
+    // 16.5.2 One more unit.
+    if (call.childDepth + 3 <= call.depth) return;
+    const bool noThreatFound = (child.nodeFlags & NodeFlag::NoThreatFound) != 0;
+    const bool idle = call.childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= SideToMoveBonus - node.staticScore &&
+                      child.staticScore >= -10 - call.alpha;
+    const bool hopeless = call.childDepth > 1 && noThreatFound && child.staticScore > 40 - call.alpha && NonPawnMaterial != 0;
+    const bool kingWalk = call.moverType == KingType && !IsCastlingMove(move, call.moverType) &&
+                          NonPawnMaterial >= KingWalkMaterial;
+    if (idle || hopeless || kingWalk) {
+        child.nodeFlags |= NodeFlag::NullWindow;
+        call.childDepth -= 1;
+    }
+}
+
+// Step 16: extensions and reductions, in this order.
+void AdjustChildDepth(SearchCall& call, Move move) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    // 16.1 Checks, mate threats and promotion threats.
+    if (!(node.nodeFlags & NodeFlag::Extended) &&
+        ((child.nodeFlags & (NodeFlag::MateThreat | NodeFlag::PromotionThreat)) || HasKingThreat(child))) {
+        call.childDepth += 1;
+        child.nodeFlags |= NodeFlag::Extended;
+    }
+    // 16.2 Reduced tactical children lose a unit.
+    if (IsReducedTactical(child)) {
+        call.childDepth -= 1;
+        child.nodeFlags &= ~NodeFlag::Extended;
+    }
+    // 16.3 Counter-threats.
+    CounterThreat(call, move);
+    // 16.4 Recaptures at the root keep the full depth.
+    if (IsRoot(node) && !IsReducedTactical(child) && ToSquareOf(move) == DecodeToSquare(node.lastTo))
+        call.childDepth = call.depth;
+    // 16.5 Quiet moves.
+    if (IsQuietForDepth(call, move)) {
+        ReduceQuietMove(call, move);
+    } else if (call.childDepth > 1 && !HasThreat(child) && child.staticScore > 40 - call.alpha) {
+        // 16.6 Captures, threats and advanced pawns that leave the mover far below alpha.
+        if (NonPawnMaterial != 0 && !call.researching) {
+            call.childDepth -= 1;
+            child.nodeFlags &= ~NodeFlag::Extended;
+            child.nodeFlags |= NodeFlag::NullWindow;
+        }
+    }
+    // 16.7 Single-pawn endings.
+    if ((NonPawnMaterial == 0 || NonPawnMaterial == WhiteBishopKind->baseValue) &&
+        (WhitePawnKind->onBoard == 1 || BlackPawnKind->onBoard == 1))
+        PawnEndingDraws(child);
+}
+
+}  // namespace
+
+bool SelectChild(SearchCall& call, Move move, int& childScore) {
+    // 11. Deep-node services.
+    if (call.childDepth >= 5 && DeepNodeServices(call, move, childScore)) return true;
+    // 12. The carried threat.
+    CheckCarriedThreat(call, move);
+    // 13. The child's hint.
+    call.child.SetHint(call.threatCarry);
+    // 14. Refutation test.
+    if (call.childDepth >= 2 && !call.researching && RefutationTest(call, move, childScore)) return true;
+    // 15. Threat of the child.
+    FindChildThreat(call, move);
+    // 16. Extensions and reductions.
+    AdjustChildDepth(call, move);
+    return false;
+}
+
+}  // namespace vigil

@@ -1,0 +1,261 @@
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_generation.h"
+#include "eval/eval_outputs.h"
+#include "eval/eval_state.h"
+#include "search/capture_search.h"
+#include "search/search.h"
+#include "search/search_helpers.h"
+#include "search/threat_search.h"
+
+namespace vigil {
+
+namespace {
+
+constexpr int32_t CaptureAllowances = LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
+// A futility margin below this switches pruning off at depth 1.
+constexpr int FutilityFloor = -9;
+
+// The state of one FrontierSearch call that the per-move steps share.
+struct FrontierCall {
+    SearchNode& node;
+    int depth;
+    int alpha;
+    bool researching;
+    Move threatCarry;
+};
+
+bool IsPromotionThreat(const PieceNode* piece, Square target) {
+    if (piece->type != PawnType) return false;
+    return piece->colour > 0 ? target >= 0x70 : target < 0x10;
+}
+
+// Step 4.8: the carried threat is dropped when the move defused it, or
+// found anew for the threatening piece.
+void UpdateCarriedThreat(FrontierCall& call, SearchNode& child, Square to) {
+    SearchNode& node = call.node;
+    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(child, call.threatCarry))
+        call.threatCarry = NullMove;
+    if (call.depth >= 1 && HasThreat(node) && !IsCarried(call.threatCarry) &&
+        Board[node.threatFrom]->colour == node.otherSide) {
+        const Square t = FindThreat(node.threatFrom, Board[node.threatFrom], ThreatsAboveOwnClass);
+        if (t != NoSquare && (t != node.threatTo || to == node.threatTo))
+            call.threatCarry = MakeMoveValue(node.threatFrom, t);
+    }
+    child.SetHint(call.threatCarry);
+}
+
+// Step 4.9, grading: what the move threatens (only a check counts while a
+// threat is left unanswered), or the threat still pending from the hint.
+void GradeChildThreat(FrontierCall& call, SearchNode& child, Move move) {
+    SearchNode& node = call.node;
+    const Square from = FromSquareOf(move);
+    const Square to = ToSquareOf(move);
+    child.threatGrade = 0;
+    Square threatFrom = to;
+    Square t = FindThreat(to, Board[to], IsCarried(call.threatCarry) ? ThreatsOnKing : ThreatsAboveOwnClass);
+    if (t == NoSquare && (node.nodeFlags & NodeFlag::ThreatIgnored) && from != node.hintFrom && to != node.hintTo &&
+        Board[node.hintFrom] != EmptyNode) {
+        threatFrom = node.hintFrom;
+        t = FindThreat(threatFrom, Board[threatFrom], ThreatsAboveOwnClass);
+    }
+    if (t == NoSquare) return;
+    child.SetThreat(MakeMoveValue(threatFrom, t));
+    child.nodeFlags |= NodeFlag::ThreatKnown;
+    child.threatTarget = Board[t];
+    const PieceNode* threatener = Board[threatFrom];
+    if (!(node.nodeFlags & NodeFlag::ThreatIgnored) && child.threatTarget->type != KingType &&
+        !IsPromotionThreat(threatener, t)) {
+        child.threatGrade = 4;
+        return;
+    }
+    if (call.researching) return;
+    const int threatGain =
+        threatener->squareTable[t] - threatener->squareTable[threatFrom] + child.threatTarget->score;
+    if (child.staticScore + call.alpha >= threatGain) {
+        child.nodeFlags |= NodeFlag::NullWindow;
+        child.threatGrade = 4;
+    }
+}
+
+// Step 4.9: a null-move test in threat-related nodes, else the grading.
+void FindChildThreat(FrontierCall& call, SearchNode& child, Move move) {
+    SearchNode& node = call.node;
+    const int parentGrade = node.parent != nullptr ? node.parent->threatGrade : 0;
+    if ((node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical) &&
+        (parentGrade & 3) && FromSquareOf(move) != node.hintFrom && ToSquareOf(move) != node.hintTo)
+        ThreatSearch(child, call.alpha, 0);
+    else
+        GradeChildThreat(call, child, move);
+}
+
+// Step 4.10: a move that leaves the threat unanswered but checks is
+// extended (on a re-search) or reduced; one that counter-attacks otherwise
+// restores the opponent's capture allowance.
+void CounterThreat(FrontierCall& call, SearchNode& child, Move move, int& childDepth) {
+    SearchNode& node = call.node;
+    if (!HasHint(child) || move == node.hint()) return;
+    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != EmptyNode)) return;
+    if (HasKingThreat(child)) {
+        child.nodeFlags |= NodeFlag::ThreatIgnored;
+        const bool parentExtended = node.parent != nullptr && (node.parent->nodeFlags & NodeFlag::Extended);
+        if ((node.nodeFlags & NodeFlag::Extended) || node.threatGrade == 4 || parentExtended) return;
+        if (call.researching) {
+            child.nodeFlags |= NodeFlag::Extended;
+            childDepth = call.depth;
+        } else {
+            child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
+        }
+    } else {
+        child.lineFlags |= CaptureAllowances;
+        child.lineFlags &= node.sideInfo->lineFlagMask;
+    }
+}
+
+// Step 4.12: an evasion that does not take the checking piece is tried with
+// a null window, and on a re-search one unit deeper.
+void EvasionExtension(FrontierCall& call, SearchNode& child, Square to, int& childDepth, int& childAlpha,
+                      bool inCheck) {
+    SearchNode& node = call.node;
+    if (!inCheck) return;
+    if (BothKingsActive ? call.depth != 1 : (node.lineFlags & LineFlag::NoFrontierEvasion) != 0) return;
+    if (node.nodeFlags & (NodeFlag::ThreatIgnored | NodeFlag::Extended)) return;
+    if (to == node.threatFrom) return;
+    if (call.researching) {
+        child.nodeFlags |= NodeFlag::Extended;
+        if (call.depth <= 0) child.lineFlags |= LineFlag::NoFrontierEvasion;
+        childDepth = 1;
+        childAlpha = std::max(childAlpha, child.staticScore);
+    } else {
+        child.nodeFlags |= NodeFlag::NullWindow;
+    }
+}
+
+}  // namespace
+
+int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line) {
+    if (node.ply >= MaxPly) return node.staticScore;
+    // 1. Futility margin; none at depth 1 in a node that left a threat unanswered.
+    if (depth >= 1 && (node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical))
+        node.futilityMargin = -MaxScore;
+    else
+        node.futilityMargin = FutilityBase + alpha - node.staticScore;
+    // 2. Seed the stack.
+    SeedMoves(node, killers, true);
+    // 3. Loop set-up.
+    TriedList tried;
+    bool collecting = true;
+    node.movesSearched = 0;
+    const bool inCheck = HasKingThreat(node);
+    SearchNode child;
+    child.killers[0] = child.killers[1] = NullMove;
+    child.matedScore = node.matedScore + 1;
+    child.threatGrade = 0;
+    Move childLine[LineLength];
+    FrontierCall call{node, depth, alpha, false, NullMove};
+    for (;;) {
+        // 4.1 Fetch.
+        Move move;
+        if (!node.StackEmpty()) {
+            move = node.Pop();
+        } else {
+            collecting = false;
+            move = NextMove(node);
+            if (move == NullMove) break;
+        }
+        const Square from = FromSquareOf(move);
+        const Square to = ToSquareOf(move);
+        PieceNode* mover = Board[from];
+        const int moverType = mover->type;
+        // 4.2 Reduced tactical node: only the tactical moves.
+        if ((node.nodeFlags & NodeFlag::ReducedTactical) && !PassesTacticalFilter(node, mover, to)) continue;
+        // 4.3 Futility; at depth 1 checks are exempt.
+        if ((depth <= 0 || node.futilityMargin >= FutilityFloor) && MoveGain(mover, from, to) <= node.futilityMargin &&
+            !IsEnPassantCapture(node, mover, to) &&
+            !(depth >= 1 && FindThreat(to, mover, ThreatsOnKing) != NoSquare)) {
+            node.movesSearched += 1;
+            continue;
+        }
+        // 4.4 Duplicates.
+        if (tried.Contains(move)) continue;
+        if (collecting) tried.Add(move);
+        // 4.5 Threat carry and the in-check filter.
+        call.threatCarry = NullMove;
+        if (HasThreat(node) && LeavesThreat(node, mover, from, to)) {
+            if (inCheck && Board[to]->type != KingType) continue;
+            call.threatCarry = node.threat();
+        }
+        // 4.6 Play the move.
+        call.researching = false;
+        int childScore;
+        for (;;) {
+            MakeMove(node, move, child);
+            childLine[0] = NullMove;
+            int childDepth = 0;
+            if (child.lineFlags & LineFlag::Decided) {
+                // 4.7 Result known.
+                childScore = child.staticScore;
+            } else {
+                // 4.8 Carried threat, and the child's hint.
+                UpdateCarriedThreat(call, child, to);
+                // 4.9 Threat of the child.
+                if (depth >= 1) FindChildThreat(call, child, move);
+                // 4.10 Counter-threat.
+                CounterThreat(call, child, move, childDepth);
+                // 4.11 Window, with the draw cap for a mover that cannot win.
+                const int childBeta = -alpha;
+                int childAlpha = -beta;
+                bool capped = false;
+                if (beta > 0 && (child.reversalRun > 0 || (child.lineFlags & node.sideInfo->noWinBit))) {
+                    if (alpha >= 0) capped = true;
+                    else childAlpha = 0;
+                }
+                if (capped) {
+                    childScore = 0;
+                } else {
+                    // 4.12 Evasion extension.
+                    EvasionExtension(call, child, to, childDepth, childAlpha, inCheck);
+                    // 4.13 Null window.
+                    if (child.nodeFlags & NodeFlag::NullWindow) childAlpha = -alpha - 1;
+                    // 4.14 Search the child.
+                    const bool followThreat = HasThreat(child) && child.threatGrade <= 2;
+                    if (childDepth > 0 || followThreat) {
+                        if (followThreat) child.lineFlags |= LineFlag::HintFullCaptures;
+                        child.matedScore = node.matedScore + 1;
+                        childScore = FrontierSearch(child, childDepth, childBeta, childAlpha, node.killers, childLine);
+                    } else {
+                        childScore = CaptureSearch(child, childBeta, childAlpha, node.killers, childLine);
+                    }
+                }
+            }
+            // 4.15 Result; a null-window search that beat alpha is repeated in full.
+            UnmakeMove(child);
+            if (-childScore > alpha && (child.nodeFlags & NodeFlag::NullWindow)) {
+                call.researching = true;
+                continue;
+            }
+            break;
+        }
+        const int score = -childScore;
+        if (score <= alpha) {
+            if (childScore < MaxScore) node.movesSearched += 1;
+            continue;
+        }
+        RememberBetterMove(node, killers, move, node.parent != nullptr && to == DecodeToSquare(node.lastTo), moverType);
+        line[0] = move;
+        line[1] = NullMove;
+        alpha = score;
+        call.alpha = alpha;
+        if (score >= beta) return score;
+        AppendChildLine(line, childLine);
+        if (node.futilityMargin != -MaxScore) node.futilityMargin = FutilityBase + score - node.staticScore;
+        if (childScore < MaxScore) node.movesSearched += 1;
+    }
+    // 5. No more moves: mate or stalemate unless something was searched.
+    if (node.nodeFlags & NodeFlag::ReducedTactical) return alpha;
+    if (alpha == -MaxScore || node.movesSearched == 0)
+        return IsAttacked(node, KingNodeOf(node.side)->square) ? node.matedScore : 0;
+    return alpha;
+}
+
+}  // namespace vigil

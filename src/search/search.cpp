@@ -1,0 +1,499 @@
+#include "search/search.h"
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_generation.h"
+#include "eval/eval_outputs.h"
+#include "host/hooks.h"
+#include "host/interface_state.h"
+#include "search/capture_search.h"
+#include "search/hash_table.h"
+#include "search/search_call.h"
+#include "search/search_helpers.h"
+#include "search/think.h"
+#include "search/threat_search.h"
+
+namespace vigil {
+
+bool OnPreviousBest = false;
+
+namespace {
+
+constexpr uint8_t BoundMask = HashFlag::UpperBound | HashFlag::LowerBound;
+constexpr uint8_t Exact = BoundMask;
+constexpr int MateClass = 9900;
+// The root and its children search inside estimate + 30, falling back to
+// estimate + 50 after each move that does not fail high.
+constexpr int WindowAboveEstimate = 30;
+constexpr int CeilingAboveEstimate = 50;
+
+bool HasGrandparent(const SearchNode& node) { return node.parent != nullptr && node.parent->parent != nullptr; }
+
+// A copy of the node for an internal search: same position, empty stack.
+void CopyForInternalSearch(SearchNode& copy, const SearchNode& node) {
+    copy = node;
+    copy.pendingTop = copy.pending;
+}
+
+bool IsExcluded(const Move* excluded, Move move) {
+    for (const Move* p = excluded; IsMove(*p); --p)
+        if (*p == move) return true;
+    return false;
+}
+
+bool ExcludesNothing(const Move* excluded) { return excluded != nullptr && !IsMove(*excluded); }
+
+// Step 3: probe the table, take what it knows, and claim the entry.
+// Returns true when the node's score is settled (in `result`).
+bool ProbeAndClaim(SearchCall& call, int& result) {
+    SearchNode& node = call.node;
+    // 3.1 The draft this search will store.
+    call.draftWanted = (2 * (call.depth + 64) + (HasThreat(node) ? 1 : 0)) & 0xFF;
+    HashEntry* entry = ProbeTable(HashKey{node.key, node.check}, call.draftWanted);
+    if (entry == nullptr) return false;
+    call.entry = entry;
+    // 3.2 A foreign or fresh entry has no move; an old one joins this think.
+    const bool keyMatches = entry->Matches(HashKey{node.key, node.check});
+    if (entry->draft == 0 || !keyMatches)
+        entry->moveTo = static_cast<int8_t>(NoSquare);
+    else if (entry->draft < 128)
+        entry->draft += 128;
+    const Move hashMove = entry->move();
+    const bool hasMove = entry->moveTo != NoSquare;
+    // 3.3.1 A hash move that takes back the side's own last move with a
+    //       winning score is ignored (it would hide a repetition).
+    const bool takesBack = keyMatches && node.parent != nullptr && entry->moveFrom == node.parent->lastTo &&
+                           entry->moveTo == node.parent->lastFrom && node.reversibleCount >= 2 && entry->score >= 1 &&
+                           !(entry->flags & HashFlag::OnLine);
+    if (keyMatches && !takesBack) {
+        // 3.3.2 A deep enough entry, or a strong lower bound.
+        if (entry->draft + 8 >= call.draftWanted || (entry->score > call.beta + 50 && (entry->flags & HashFlag::LowerBound))) {
+            call.hashGood = true;
+            if ((node.nodeFlags & NodeFlag::NullWindow) && entry->score < call.beta && (entry->flags & HashFlag::UpperBound)) {
+                result = call.alpha;
+                return true;
+            }
+            if (hasMove) {
+                call.bestMove = hashMove;
+                call.estimate = (entry->flags & HashFlag::UpperBound) ? entry->score : MaxScore;
+            }
+        }
+        // 3.4 Cut-off test (never at the root).
+        if ((entry->draft >= call.draftWanted || (entry->flags & HashFlag::OnLine)) && node.parent != nullptr) {
+            if (hasMove) {
+                call.line[0] = hashMove;
+                call.line[1] = NullMove;
+            }
+            if (entry->flags & HashFlag::OnLine) {
+                result = 0;
+                return true;
+            }
+            const uint8_t kind = entry->flags & BoundMask;
+            if (kind == Exact) {
+                result = entry->score;
+                return true;
+            }
+            if (kind == HashFlag::UpperBound && entry->score < call.beta) call.beta = entry->score;
+            if (kind == HashFlag::LowerBound && entry->score > call.alpha) {
+                const bool usable = !IsReducedTactical(node) ||
+                                    (IsMove(call.bestMove) &&
+                                     PassesTacticalFilter(node, Board[FromSquareOf(call.bestMove)], ToSquareOf(call.bestMove)));
+                if (usable) {
+                    call.alpha = entry->score;
+                    call.lowerEstimate = entry->score;
+                }
+            }
+            if (call.alpha >= call.beta) {
+                result = call.alpha;
+                return true;
+            }
+        }
+    }
+    // 3.5 Claim the entry for this node.
+    if (IsReducedTactical(node)) call.draftWanted = (call.draftWanted - 1) & 0xFF;
+    if (!keyMatches) {
+        entry->key = node.key;
+        entry->check = node.check;
+        entry->draft = 0;
+    }
+    entry->flags |= HashFlag::Busy;
+    call.bound = HashFlag::UpperBound;
+    return false;
+}
+
+// Step 4: an estimate from the table, the previous iteration or a shallower
+// search, and the narrowed window of the root and its children.
+// Returns false when a stop arrived.
+bool EstimateAndWindow(SearchCall& call) {
+    SearchNode& node = call.node;
+    // 4.1 The caller's beta, for re-widening.
+    call.callerBeta = call.beta;
+    // 4.2 The estimate.
+    if (!call.hashGood) {
+        if (call.depth <= 4) {
+            call.estimate = MaxScore;
+        } else if (IsRoot(node) && call.depth == IterationDepth && IsMove(call.killers[0])) {
+            if (IsMove(call.killers[1])) node.Push(call.killers[1]);
+            call.estimate = PreviousScore;
+            call.bestMove = call.killers[0];
+        } else {
+            SearchNode copy;
+            CopyForInternalSearch(copy, node);
+            Move copyKillers[2] = {call.killers[0], call.killers[1]};
+            Move copyLine[LineLength];
+            copyLine[0] = NullMove;
+            if (call.depth > 5) {
+                call.estimate = Search(copy, call.depth - 4, call.beta, call.alpha, copyKillers, copyLine, call.excluded);
+                ReevaluateLine(copy);
+            } else {
+                call.estimate = FrontierSearch(copy, 1, call.beta, call.alpha, copyKillers, copyLine);
+            }
+            if (Load(StopRequested)) return false;
+            if (IsMove(copyLine[0])) call.bestMove = copyLine[0];
+        }
+    }
+    // 4.3 The window: narrowed around the estimate at the root and its children.
+    if (HasGrandparent(node) || call.alpha >= MateClass) {
+        call.ceiling = MaxScore;
+        return true;
+    }
+    call.beta = call.estimate + WindowAboveEstimate;
+    call.ceiling = call.estimate + CeilingAboveEstimate;
+    if (call.beta <= call.alpha) call.beta = call.alpha + 1;
+    if (call.beta > call.callerBeta) call.beta = call.callerBeta;
+    return true;
+}
+
+// Step 5: a lower bound from a capture or frontier search with a bonus,
+// whose best move goes on the stack; the entry is marked as on the line.
+void LowerBoundPreSearch(SearchCall& call) {
+    SearchNode& node = call.node;
+    // 5.1 The copy, with a bonus and the pre-search line flags.
+    SearchNode copy;
+    CopyForInternalSearch(copy, node);
+    copy.staticScore += 30;
+    copy.lineFlags |= LineFlag::NoFrontierEvasion | LineFlag::HintFullCaptures;
+    Move copyKillers[2] = {call.bestMove, NullMove};
+    Move copyLine[LineLength];
+    copyLine[0] = NullMove;
+    // 5.2 The search.
+    if (call.depth > 5) {
+        copy.lineFlags &= node.sideInfo->lineFlagMask;
+        call.lowerEstimate = FrontierSearch(copy, 1, MaxScore, call.lowerEstimate, copyKillers, copyLine);
+    } else {
+        call.lowerEstimate = CaptureSearch(copy, MaxScore, call.lowerEstimate, copyKillers, copyLine);
+    }
+    // 5.3 Its move is tried early; a mating capture goes first.
+    if (IsMove(copyLine[0]) && node.parent != nullptr) {
+        node.Push(copyLine[0]);
+        if (call.lowerEstimate > MateClass) call.bestMove = NullMove;
+    }
+    // 5.4 The position is now on the search line.
+    if (call.entry != nullptr) call.entry->flags |= HashFlag::Busy | HashFlag::OnLine;
+}
+
+// Step 8.8: at the root, excluded moves and (from depth 7) moves that leave
+// the king attacked score 9999 for the child; other moves are announced.
+bool RootServices(SearchCall& call, Move move, int& childScore) {
+    SearchNode& node = call.node;
+    if (IsExcluded(call.excluded, move)) {
+        childScore = MaxScore;
+        return true;
+    }
+    if (IsRoot(node) && call.depth == IterationDepth && CurrentMoveHook != nullptr && call.depth >= 7) {
+        if (IsAttacked(node, KingNodeOf(node.side)->square)) {
+            childScore = MaxScore;
+            return true;
+        }
+        CurrentMoveHook(call.depth, &call.child);
+        OnPreviousBest = move == call.bestMove;
+    }
+    return false;
+}
+
+// Step 8.17: the child's window, with the draw cap for a mover that cannot
+// win and the null window. Returns false when the cap settles the child at 0.
+bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    childBeta = -call.alpha;
+    childAlpha = -call.beta;
+    if (call.beta > 0 && (child.reversalRun > 0 || (child.lineFlags & node.sideInfo->noWinBit))) {
+        if (call.alpha >= 0) return false;
+        if (child.reversalRun > 0 && call.childDepth + 1 < call.depth) {
+            if (call.researching) call.childDepth += 1;
+            else child.nodeFlags |= NodeFlag::NullWindow;
+        }
+        childAlpha = 0;
+    }
+    if (child.nodeFlags & NodeFlag::NullWindow) childAlpha = childBeta - 1;
+    return true;
+}
+
+// Step 8.18: the capture, frontier or main search of the child.
+// `pollStop` tells whether the caller must look at the stop flag (not after
+// a capture search).
+int SearchChild(SearchCall& call, int childBeta, int childAlpha, bool& pollStop) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    pollStop = false;
+    if (call.childDepth <= 0 && !(HasThreat(child) && child.threatGrade <= 2))
+        return CaptureSearch(child, childBeta, childAlpha, node.killers, call.childLine);
+    pollStop = true;
+    // The last piece left the board: pawn endings are searched deeper,
+    // a promotion in one shallower.
+    if (child.nodeFlags & NodeFlag::PawnEndingBoundary) {
+        if (NonPawnMaterial == 0)
+            call.childDepth += 3 + (child.captured->type == QueenType ? 1 : 0);
+        else
+            call.childDepth -= 4;
+    }
+    if (call.childDepth >= 2) {
+        UpdateHashKey(child);
+        return Search(child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine, nullptr);
+    }
+    return FrontierSearch(child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine);
+}
+
+// ProbeAlternative: when the best root move's score falls, a shallower
+// search without it proposes the next move to try.
+void ProbeAlternative(SearchNode& root, int depth, int beta, int alpha, const Move* killers) {
+    SearchNode copy;
+    CopyForInternalSearch(copy, root);
+    Move copyKillers[2] = {killers[1], NullMove};
+    const Move excluded[2] = {NullMove, killers[0]};
+    Move copyLine[LineLength];
+    copyLine[0] = NullMove;
+    Search(copy, depth - 4, beta, alpha, copyKillers, copyLine, &excluded[1]);
+    ReevaluateLine(copy);
+    if (IsMove(copyLine[0])) root.Push(copyLine[0]);
+}
+
+// Step 10: the root's reports on a new best move of the first line.
+// Returns false when a stop arrived.
+bool RootReports(SearchCall& call, Move move, int score) {
+    SearchNode& node = call.node;
+    // 10.1 A falling best move: look for the threat and an alternative.
+    if (move == call.bestMove && score <= PreviousScore - 15) {
+        Store(MayStop, 0);
+        ThreatSearch(node, -MaxScore, call.depth - 2);
+        if (Load(StopRequested)) return false;
+        if (call.depth > 5) {
+            ProbeAlternative(node, call.depth, call.beta, score, call.killers);
+            if (Load(StopRequested)) return false;
+        }
+    } else if (move != call.bestMove && score < PreviousScore) {
+        Store(MayStop, 0);
+    }
+    // 10.2 Report the line.
+    if (LineReportHook != nullptr) {
+        AppendChildLine(call.line, call.childLine);
+        LineReportHook(call.depth, score, call.line, score >= call.beta ? 1 : 0);
+    }
+    return true;
+}
+
+// Step 12: store the result unless the entry holds something better.
+void StoreResult(SearchCall& call) {
+    HashEntry* entry = call.entry;
+    if (entry == nullptr) return;
+    const bool keepEntry = (call.bound != Exact && (call.alpha == entry->score || call.bound != (entry->flags & BoundMask)) &&
+                            entry->draft > call.draftWanted) ||
+                           (IsReducedTactical(call.node) && call.alpha < call.beta);
+    if (keepEntry) {
+        entry->flags &= ~(HashFlag::Busy | HashFlag::OnLine);
+        return;
+    }
+    entry->flags = call.bound;
+    entry->score = static_cast<int16_t>(call.alpha);
+    entry->draft = static_cast<uint8_t>(call.draftWanted);
+    if (IsMove(call.line[0])) entry->SetMove(call.line[0]);
+}
+
+// How the search of one move ended.
+enum class MoveOutcome { Next, Cutoff, Stopped };
+
+// Steps 8.7 to 9.5 for one move, re-searching it while a null-window or
+// narrowed search asks for it.
+MoveOutcome SearchMove(SearchCall& call, Move move) {
+    SearchNode& node = call.node;
+    SearchNode& child = call.child;
+    const Square to = ToSquareOf(move);
+    // 8.6 A fresh move.
+    call.researching = false;
+    for (;;) {
+        // 8.7 Play it.
+        MakeMove(node, move, child);
+        int childScore = 0;
+        bool settled = false;
+        // 8.8 Root services.
+        if (call.excluded != nullptr) settled = RootServices(call, move, childScore);
+        // 8.9 A decided child.
+        call.childLine[0] = NullMove;
+        if (!settled && (child.lineFlags & LineFlag::Decided)) {
+            childScore = child.staticScore;
+            settled = true;
+        }
+        if (!settled) {
+            // 8.10 One unit for the move.
+            call.childDepth = call.depth - 1;
+            // 8.11-8.16 Child selection.
+            settled = SelectChild(call, move, childScore);
+        }
+        if (!settled) {
+            // 8.17 The child's window.
+            int childBeta, childAlpha;
+            if (!ChildWindow(call, childBeta, childAlpha)) {
+                childScore = 0;
+            } else {
+                // 8.18 Search the child.
+                bool pollStop;
+                childScore = SearchChild(call, childBeta, childAlpha, pollStop);
+                if (pollStop && Load(StopRequested)) {
+                    UnmakeMove(child);
+                    return MoveOutcome::Stopped;
+                }
+            }
+        }
+        // 9.1 Take the move back; stale tables after a full evaluation.
+        UnmakeMove(child);
+        if (call.fullEvalDone) {
+            TablesStale = 1;
+            call.fullEvalDone = false;
+        }
+        // 9.2 Not better than alpha.
+        const int score = -childScore;
+        if (score <= call.alpha) {
+            if (childScore < MaxScore) node.movesSearched += 1;
+            return MoveOutcome::Next;
+        }
+        // 9.3 A null-window search beat alpha: search again in full.
+        if (child.nodeFlags & NodeFlag::NullWindow) {
+            call.researching = true;
+            call.savedChildFlags = child.nodeFlags;
+            continue;
+        }
+        // 9.4.1 Memories.
+        RememberBetterMove(node, call.killers, move, node.parent != nullptr && to == DecodeToSquare(node.lastTo),
+                           call.moverType);
+        // 9.4.2 The answer to the node's threat.
+        if (HasThreat(node) && !HasHint(child) && to != node.threatFrom)
+            node.sideInfo->squareMoves[node.threatTo + 8] = move;
+        // 9.4.3 New best.
+        call.line[0] = move;
+        call.line[1] = NullMove;
+        call.alpha = score;
+        // 9.4.4 Root reports of the first line.
+        if (IsRoot(node) && call.depth == IterationDepth && ExcludesNothing(call.excluded) &&
+            !RootReports(call, move, score))
+            return MoveOutcome::Stopped;
+        // 9.4.5 Inside the window, or a fail high.
+        if (score < call.beta) {
+            AppendChildLine(call.line, call.childLine);
+            call.bound = Exact;
+            if (node.futilityMargin != -MaxScore) node.futilityMargin = FutilityBase + score - node.staticScore;
+            call.lowerEstimate = std::max(call.lowerEstimate, score);
+            if (childScore < MaxScore) node.movesSearched += 1;
+            return MoveOutcome::Next;
+        }
+        if (call.depth >= 3 && call.beta < call.callerBeta && score < call.callerBeta) {
+            call.beta = call.callerBeta;
+            call.researching = true;
+            call.savedChildFlags = child.nodeFlags;
+            if (!IsRoot(node) && OnPreviousBest) Store(MayStop, 0);
+            continue;
+        }
+        node.movesSearched += 1;
+        call.bound = HashFlag::LowerBound;
+        return MoveOutcome::Cutoff;
+    }
+}
+
+}  // namespace
+
+int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded) {
+    if (node.ply >= MaxPly) return node.staticScore;
+    SearchCall call{node, depth, beta, alpha, killers, line, excluded};
+    call.lowerEstimate = alpha;
+    // 1.1 Futility margin, only near the frontier.
+    if (depth <= 2 && (!(node.nodeFlags & NodeFlag::ThreatIgnored) || IsReducedTactical(node)))
+        node.futilityMargin = FutilityBase + alpha - node.staticScore;
+    else
+        node.futilityMargin = -MaxScore;
+    // 1.2 Mate distance.
+    if (node.matedScore >= beta) return beta;
+    // 2. Seed the stack.
+    SeedMoves(node, killers, false);
+    // 3. Table probe, cut-offs and claim.
+    int result;
+    if (excluded == nullptr && ProbeAndClaim(call, result)) return result;
+    if (depth >= 3) {
+        // 4. Estimate and window.
+        if (!EstimateAndWindow(call)) return call.alpha;
+        // 5. Lower-bound pre-search.
+        if (!IsReducedTactical(node)) LowerBoundPreSearch(call);
+    }
+    // 6. The best move is tried first.
+    if (IsMove(call.bestMove)) node.Push(call.bestMove);
+    // 7. Loop set-up.
+    TriedList tried;
+    bool collecting = true;
+    node.movesSearched = 0;
+    call.fullEvalDone = false;
+    call.inCheck = HasKingThreat(node);
+    SearchNode& child = call.child;
+    child.matedScore = node.matedScore + 1;
+    child.killers[0] = child.killers[1] = NullMove;
+    child.threatGrade = 0;
+    // 8. For each move.
+    for (;;) {
+        // 8.1 Fetch.
+        Move move;
+        if (!node.StackEmpty()) {
+            move = node.Pop();
+        } else {
+            collecting = false;
+            move = NextMove(node);
+            if (move == NullMove) break;
+        }
+        const Square from = FromSquareOf(move);
+        const Square to = ToSquareOf(move);
+        PieceNode* mover = Board[from];
+        call.moverType = mover->type;
+        // 8.2 Reduced tactical node: only the tactical moves.
+        if (IsReducedTactical(node) && !PassesTacticalFilter(node, mover, to)) continue;
+        // 8.3 Futility: a quiet gain below the margin that threatens nothing.
+        if (node.futilityMargin >= -9 && MoveGain(mover, from, to) <= node.futilityMargin &&
+            !IsEnPassantCapture(node, mover, to) && FindThreat(to, mover, ThreatsAboveOwnClass) == NoSquare) {
+            node.movesSearched += 1;
+            continue;
+        }
+        // 8.4 Duplicates.
+        if (tried.Contains(move)) continue;
+        if (collecting) tried.Add(move);
+        // 8.5 Threat carry; in check, only answers to the check.
+        call.threatCarry = NullMove;
+        if (HasThreat(node) && LeavesThreat(node, mover, from, to)) {
+            if (call.inCheck && Board[to]->type != KingType) continue;
+            call.threatCarry = node.threat();
+        }
+        // 8.6-9.5 Search the move.
+        const MoveOutcome outcome = SearchMove(call, move);
+        if (outcome == MoveOutcome::Stopped) return call.alpha;
+        if (outcome == MoveOutcome::Cutoff) {
+            StoreResult(call);
+            return call.alpha;
+        }
+        // 9.6 Beta falls back to the ceiling.
+        if (call.ceiling < call.beta && call.alpha < 9000)
+            call.beta = call.ceiling <= call.alpha ? call.alpha + 1 : call.ceiling;
+    }
+    // 11. No more moves: mate or stalemate unless something was searched.
+    if (!IsReducedTactical(node) && (call.alpha == -MaxScore || node.movesSearched == 0))
+        call.alpha = IsAttacked(node, KingNodeOf(node.side)->square) ? node.matedScore : 0;
+    // 12. Store and return.
+    StoreResult(call);
+    return call.alpha;
+}
+
+}  // namespace vigil

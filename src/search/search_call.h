@@ -1,0 +1,56 @@
+// The working state of one Search call, shared by its move loop and the
+// child-selection steps that decide how each child is searched.
+#pragma once
+
+#include "board/search_node.h"
+#include "board/types.h"
+#include "search/hash_table.h"
+#include "search/search.h"
+#include "search/search_helpers.h"
+
+namespace vigil {
+
+struct SearchCall {
+    SearchCall(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded)
+        : node(node), depth(depth), beta(beta), alpha(alpha), killers(killers), line(line), excluded(excluded) {}
+
+    SearchNode& node;
+    int depth;
+    int beta;
+    int alpha;
+    Move* killers;
+    Move* line;
+    const Move* excluded;
+
+    HashEntry* entry = nullptr;
+    int draftWanted = 0;
+    uint8_t bound = 0;
+    bool hashGood = false;
+    Move bestMove = NullMove;
+    int estimate = MaxScore;
+    int ceiling = MaxScore;
+    int lowerEstimate = 0;
+    int callerBeta = 0;
+    bool inCheck = false;
+    bool fullEvalDone = false;
+
+    // The move being searched.
+    bool researching = false;
+    int32_t savedChildFlags = 0;
+    Move threatCarry = NullMove;
+    int moverType = 0;
+    int childDepth = 0;
+    SearchNode child;
+    Move childLine[LineLength];
+};
+
+inline bool IsRoot(const SearchNode& node) { return node.parent == nullptr; }
+inline bool IsReducedTactical(const SearchNode& node) { return (node.nodeFlags & NodeFlag::ReducedTactical) != 0; }
+
+// Steps 11 to 16 of the move loop for the child just made: deep-node
+// services, the carried threat, the hint, the refutation test, the child's
+// threat, extensions and reductions. Returns true when they settle the
+// child's score without a search (in `childScore`).
+bool SelectChild(SearchCall& call, Move move, int& childScore);
+
+}  // namespace vigil

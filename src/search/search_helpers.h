@@ -1,0 +1,115 @@
+// Small pieces shared by the move loops of the searches.
+#pragma once
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "board/geometry.h"
+#include "board/search_node.h"
+#include "board/move_generation.h"
+#include "board/types.h"
+#include "search/search.h"
+
+namespace vigil {
+
+inline bool IsMove(Move m) { return FromSquareOf(m) != NoSquare; }
+inline bool HasHint(const SearchNode& node) { return node.hintTo != NoSquare; }
+inline bool HasThreat(const SearchNode& node) { return (node.nodeFlags & NodeFlag::ThreatKnown) != 0; }
+// A carried threat, or none (NullMove).
+inline bool IsCarried(Move carry) { return ToByteOf(carry) != NoSquare; }
+inline bool HasKingThreat(const SearchNode& node) {
+    return HasThreat(node) && node.threatTarget->type == KingType;
+}
+
+// The moves taken from the stack before the generator first ran at a node;
+// the generator's later copies of them are skipped.
+class TriedList {
+public:
+    bool Contains(Move m) const { return std::find(moves_, moves_ + count_, m) != moves_ + count_; }
+    void Add(Move m) {
+        if (count_ < Capacity) moves_[count_++] = m;
+    }
+
+private:
+    static constexpr int Capacity = 10;
+    Move moves_[Capacity];
+    int count_ = 0;
+};
+
+// What a move gains on the tables: the victim's score plus the mover's
+// table difference.
+inline int MoveGain(const PieceNode* mover, Square from, Square to) {
+    return Board[to]->score + mover->squareTable[to] - mover->squareTable[from];
+}
+
+inline bool IsEnPassantCapture(const SearchNode& node, const PieceNode* mover, Square to) {
+    return (node.nodeFlags & NodeFlag::EnPassant) && to == node.epSquare && mover->type == PawnType;
+}
+
+// A reduced tactical node tries only recaptures on the last square (unless
+// they are switched off), the hint's square, and captures of dearer pieces.
+inline bool PassesTacticalFilter(const SearchNode& node, const PieceNode* mover, Square to) {
+    return (to == DecodeToSquare(node.lastTo) && (node.nodeFlags & NodeFlag::NoAutoRecapture) == 0) ||
+           to == node.hintTo || mover->pieceClass < Board[to]->pieceClass;
+}
+
+// Whether `to` lands on the threat's target or strictly between the
+// threatening piece and its target on their line.
+inline bool Interposes(const SearchNode& node, Square to) {
+    const int line = RayStep(node.threatTo - node.threatFrom);
+    return to == node.threatTo ||
+           (line == RayStep(to - node.threatFrom) && RayStep(node.threatTo - to) == line);
+}
+
+// Whether a move leaves the node's known threat standing: it neither takes
+// the threatening piece (en passant included), nor moves the threatened
+// piece, nor interposes.
+inline bool LeavesThreat(const SearchNode& node, const PieceNode* mover, Square from, Square to) {
+    if (to == node.threatFrom || from == node.threatTo) return false;
+    if (IsEnPassantCapture(node, mover, to) && node.threatFrom + 16 * node.side == to) return false;
+    return !Interposes(node, to);
+}
+
+// Seeds the remembered moves of a Search or FrontierSearch node: killers,
+// the answer to the node's threat, and the capture of the threatening or
+// last-moved piece. The last push is tried first.
+// The inherited hint goes last (tried first) unless the parent pushed it.
+inline void SeedMoves(SearchNode& node, const Move* killers, bool secondKillerNeedsNoHint) {
+    if ((node.nodeFlags & NodeFlag::ReducedTactical) == 0) {
+        // Killers, the second one first.
+        if (IsMove(killers[0])) {
+            if (IsMove(killers[1]) && !(secondKillerNeedsNoHint && HasHint(node))) PushCandidate(node, killers[1]);
+            PushCandidate(node, killers[0]);
+        }
+        // The remembered answer to the threat; then take the threatening
+        // piece, or else the piece that just moved.
+        Square captureSquare;
+        if (HasThreat(node)) {
+            const Move answer = node.sideInfo->squareMoves[node.threatTo + 8];
+            if (IsMove(answer)) PushCandidate(node, answer);
+            captureSquare = node.threatFrom;
+        } else {
+            captureSquare = node.lastTo < 0 ? NoSquare : node.lastTo;
+        }
+        PushCaptureOn(node, captureSquare);
+    }
+    if (HasHint(node) && (node.nodeFlags & NodeFlag::HintPushed) == 0) node.Push(node.hint());
+}
+
+// A better move is remembered: a recapture (not by a pawn) as the side's
+// reply for that square, anything else as the first killer.
+inline void RememberBetterMove(SearchNode& node, Move* killers, Move move, bool isRecapture, int moverType) {
+    if (isRecapture) {
+        if (moverType != PawnType) node.sideInfo->squareMoves[ToSquareOf(move)] = move;
+    } else if (move != killers[0] && move != node.hint()) {
+        killers[1] = killers[0];
+        killers[0] = move;
+    }
+}
+
+// Copies a child's line behind the node's best move.
+inline void AppendChildLine(Move* line, const Move* childLine) {
+    std::copy(childLine, childLine + LineLength - 1, line + 1);
+}
+
+}  // namespace vigil

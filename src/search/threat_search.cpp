@@ -1,0 +1,212 @@
+#include "search/threat_search.h"
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "board/make_move.h"
+#include "eval/eval_outputs.h"
+#include "eval/eval_state.h"
+#include "eval/evaluate.h"
+#include "search/capture_search.h"
+#include "search/search.h"
+#include "search/search_helpers.h"
+
+namespace vigil {
+
+int32_t TablesStale = 0;
+
+namespace {
+
+// A null-move reply is a threat only when it beats the static score by more.
+constexpr int ThreatMargin = 55;
+// A null-move gain at least this large makes a strong threat.
+constexpr int StrongThreatGain = 150;
+constexpr int32_t SideToMoveKeyBit = static_cast<int32_t>(0x80000000u);
+
+bool IsCastling(Move m) {
+    const int from = FromSquareOf(m);
+    const int to = ToByteOf(m);
+    return Board[from]->type == KingType && (to - from == 2 || from - to == 2);
+}
+
+// Grade 0: a cheaper piece attacks a dearer one; 1: a strong threat; 2: any other.
+int GradeThreat(const SearchNode& node, const SearchNode& child, int replyScore) {
+    if (Board[node.threatFrom]->pieceClass < node.threatTarget->pieceClass) return 0;
+    if (BothKingsActive || replyScore >= child.staticScore + StrongThreatGain) return 1;
+    return 2;
+}
+
+// Copies every field but the move stack, and leaves the copy's stack empty.
+void CopyWithoutStack(SearchNode& to, const SearchNode& from) {
+    to = from;
+    to.pendingTop = to.pending;
+}
+
+bool PawnOf(int colour, Square s) {
+    return Board[s]->kind == (colour > 0 ? WhitePawnKind : BlackPawnKind);
+}
+
+bool WhiteSinglePawnDraw(Square p, Square wk, Square bk) {
+    // 1. The pawn can capture: no rule applies.
+    if (PawnOf(Black, p + 15) || PawnOf(Black, p + 17)) return false;
+    const bool bishopOn = NonPawnMaterial != 0;
+    if (bishopOn) {
+        // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
+        if (WhiteBishopKind->onBoard == 0) return false;
+        const Square b = WhiteSide.head.next->next->square;
+        if ((b + (b >> 4) + p) & 1) return false;
+        if (!(bk >= 0x70 || RankOf(wk) < RankOf(bk))) return false;
+    } else {
+        // 3. The defending king right in front of the pawn.
+        if (bk == p + 16 && bk < 0x70) return true;
+        if (bk == p + 32 && bk < 0x70 && BlackPawnKind->onBoard == 0) return true;
+    }
+    // 4. Rook pawns.
+    if (bk - p < 14) return false;
+    if (FileOf(p) == 0)
+        return FileOf(bk) <= 1 || (!bishopOn && FileOf(bk) == 2 && FileOf(wk) == 0 && wk > p);
+    if (FileOf(p) == 7)
+        return FileOf(bk) >= 6 || (!bishopOn && FileOf(bk) == 5 && FileOf(wk) == 7 && wk > p);
+    return false;
+}
+
+bool BlackSinglePawnDraw(Square p, Square wk, Square bk) {
+    // 1. The pawn can capture: no rule applies.
+    if (PawnOf(White, p - 15) || PawnOf(White, p - 17)) return false;
+    const bool bishopOn = NonPawnMaterial != 0;
+    if (bishopOn) {
+        // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
+        if (BlackBishopKind->onBoard == 0) return false;
+        const Square b = BlackSide.head.next->next->square;
+        if (((b + (b >> 4) + p) & 1) == 0) return false;
+        if (!(wk < 0x10 || RankOf(wk) < RankOf(bk))) return false;
+    } else {
+        // 3. The defending king right in front of the pawn.
+        if (wk == p - 16 && wk >= 16) return true;
+        if (wk == p - 32 && wk >= 16 && WhitePawnKind->onBoard == 0) return true;
+    }
+    // 4. Rook pawns.
+    if (p - wk < 14) return false;
+    if (FileOf(p) == 0)
+        return FileOf(wk) <= 1 || (!bishopOn && FileOf(wk) == 2 && FileOf(bk) == 0 && bk < p);
+    if (FileOf(p) == 7)
+        return FileOf(wk) >= 6 || (!bishopOn && FileOf(wk) == 5 && FileOf(bk) == 7 && bk < p);
+    return false;
+}
+
+}  // namespace
+
+void MakeNullMove(SearchNode& node, SearchNode& child) {
+    child.lineFlags = node.lineFlags;
+    child.nodeFlags = 0;
+    child.side = node.otherSide;
+    child.otherSide = node.side;
+    child.sideInfo = node.sideInfo->opponent;
+    child.parent = &node;
+    child.ply = node.ply + 1;
+    child.matedScore = node.matedScore + 1;
+    child.genCursor = &child.sideInfo->head;
+    child.captured = EmptyNode;
+    child.pendingTop = child.pending;
+    child.reversalRun = 0;
+    child.staticScore = SideToMoveBonus - node.staticScore;
+    if (HasThreat(node))
+        child.SetHint(node.threat());
+    else
+        child.hintTo = static_cast<int8_t>(NoSquare);
+    child.SetLastMove(NullMove);
+    child.reversibleCount = node.reversibleCount + 1;
+    child.savedPieceScore = 0;
+    child.check = node.check;
+    child.key = node.key ^ static_cast<uint32_t>(SideToMoveKeyBit);
+}
+
+void ThreatSearch(SearchNode& node, int floor, int depth) {
+    // 1. A decided node has no threat to find.
+    if (node.lineFlags & LineFlag::Decided) return;
+    // 2. Pass the move.
+    SearchNode child;
+    MakeNullMove(node, child);
+    Move killers[2] = {NullMove, NullMove};
+    Move line[LineLength];
+    line[0] = NullMove;
+    // 3. A reply must beat the opponent's static score by a margin.
+    floor = std::max(floor, child.staticScore + ThreatMargin);
+    // 4. Search the opponent's best reply.
+    int reply;
+    if (depth == 0) {
+        reply = CaptureSearch(child, MaxScore, floor, killers, line);
+    } else if (depth >= 2) {
+        reply = Search(child, depth, MaxScore, floor, killers, line, nullptr);
+        ReevaluateLine(child);
+    } else {
+        child.lineFlags |= LineFlag::NoFrontierEvasion | LineFlag::HintFullCaptures;
+        child.lineFlags &= child.sideInfo->lineFlagMask;
+        reply = FrontierSearch(child, depth, MaxScore, floor, killers, line);
+    }
+    // 5. No reply above the floor, an under-promotion or castling: no threat.
+    const Move threat = line[0];
+    if (!IsMove(threat) || ToByteOf(threat) < 0 || IsCastling(threat)) {
+        node.nodeFlags &= ~NodeFlag::ThreatKnown;
+        node.nodeFlags |= NodeFlag::NoThreatFound;
+        return;
+    }
+    // 6. Record the threat and grade it.
+    node.SetThreat(threat);
+    node.threatTarget = Board[node.threatTo];
+    node.nodeFlags |= NodeFlag::ThreatKnown;
+    node.threatGrade = GradeThreat(node, child, reply);
+    if (reply >= 9900) node.nodeFlags |= NodeFlag::MateThreat;
+    if (NonPawnMaterial >= MiddlegameMaterial && Board[node.threatFrom]->type == PawnType &&
+        (node.threatTo < 16 || node.threatTo >= 112))
+        node.nodeFlags |= NodeFlag::PromotionThreat;
+}
+
+void ReevaluateLine(SearchNode& node) {
+    // 1. Nothing to do while the tables match the line.
+    if (!TablesStale) return;
+    TablesStale = 0;
+    // 2. Climb to the nearest fully evaluated ancestor, taking the moves back.
+    SearchNode* path[MaxPly + 2];
+    path[0] = &node;
+    int i = 0;
+    if ((node.nodeFlags & NodeFlag::FullyEvaluated) == 0) {
+        while (path[i]->parent != nullptr) {
+            if (path[i]->lastMove() != NullMove) UnmakeMove(*path[i]);
+            path[i + 1] = path[i]->parent;
+            i += 1;
+            assert(i < MaxPly + 2);
+            if (path[i]->nodeFlags & NodeFlag::FullyEvaluated) break;
+        }
+    }
+    // 3. Rebuild the tables at the anchor.
+    SearchNode current;
+    CopyWithoutStack(current, *path[i]);
+    Evaluate(current);
+    // 4. Replay the line; each replayed node keeps its real parent, so the
+    //    reversal test looks at the real grandparent.
+    SearchNode next;
+    for (int j = i - 1; j >= 0; --j) {
+        const Move move = path[j]->lastMove();
+        if (move == NullMove)
+            MakeNullMove(current, next);
+        else
+            MakeMove(current, move, next);
+        CopyWithoutStack(current, next);
+        current.parent = path[j]->parent;
+    }
+    // 5. The node takes the refreshed score.
+    node.staticScore = current.staticScore;
+    node.savedPieceScore = current.savedPieceScore;
+}
+
+void PawnEndingDraws(SearchNode& child) {
+    const Square wk = KingNodeOf(White)->square;
+    const Square bk = KingNodeOf(Black)->square;
+    if (WhitePawnKind->onBoard == 1 && WhiteSinglePawnDraw(WhiteSide.head.next->square, wk, bk))
+        child.lineFlags |= LineFlag::WhiteCannotWin;
+    if (BlackPawnKind->onBoard == 1 && BlackSinglePawnDraw(BlackSide.head.next->square, wk, bk))
+        child.lineFlags |= LineFlag::BlackCannotWin;
+}
+
+}  // namespace vigil
