@@ -240,6 +240,16 @@ Move NextMove(SearchNode& node) {
     return node.Pop();
 }
 
+bool IsGenerated(const SearchNode& node, Move move) {
+    SearchNode scratch = node;
+    scratch.pendingTop = scratch.pending;
+    scratch.genCursor = &scratch.sideInfo->head;
+    scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
+    for (Move m = NextMove(scratch); m != NullMove; m = NextMove(scratch))
+        if (m == move) return true;
+    return false;
+}
+
 Move NextCapture(SearchNode& node) {
     if (!node.StackEmpty()) return node.Pop();
     while (node.StackEmpty())

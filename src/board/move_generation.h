@@ -16,6 +16,10 @@ Move NextMove(SearchNode& node);
 // to the seventh or eighth rank; NullMove when exhausted.
 Move NextCapture(SearchNode& node);
 
+// Whether the generator produces `move` at `node` (its stack and cursor are
+// left alone): a move remembered from elsewhere is playable here.
+bool IsGenerated(const SearchNode& node, Move move);
+
 // Pushes a remembered move (hash, killer, reply) if it is playable here and
 // gains more than node.futilityMargin. Never takes en passant, castling or
 // under-promotions.

@@ -11,17 +11,6 @@ namespace vigil {
 
 namespace {
 
-// Whether the generator produces `move` in the game position.
-bool IsGeneratedAtRoot(Move move) {
-    SearchNode scratch = RootNode;
-    scratch.pendingTop = scratch.pending;
-    scratch.genCursor = &scratch.sideInfo->head;
-    scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
-    for (Move m = NextMove(scratch); m != NullMove; m = NextMove(scratch))
-        if (m == move) return true;
-    return false;
-}
-
 // Copies the child's fields from lineFlags to the end of the record into the
 // root: everything but the pending stack.
 void AdvanceRoot(SearchNode& root, const SearchNode& child) {
@@ -38,7 +27,7 @@ int PlayGameMove(Move move) {
     SearchNode& root = RootNode;
     // 0. Only a legal move of the side to move is played; anything else
     //    leaves the game untouched.
-    if (Board[FromSquareOf(move)]->colour != root.side || !IsGeneratedAtRoot(move)) return -1;
+    if (Board[FromSquareOf(move)]->colour != root.side || !IsGenerated(root, move)) return -1;
     const uint32_t nodeCount = NodeCount;
     SearchNode child = root;
     MakeMove(root, move, child);

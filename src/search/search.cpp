@@ -58,8 +58,10 @@ bool ProbeAndClaim(SearchCall& call, int& result) {
         entry->moveTo = static_cast<int8_t>(NoSquare);
     else if (entry->draft < 128)
         entry->draft += 128;
+    // The move is checked against the position: castling rights and en
+    // passant are not part of the key, and keys can collide.
     const Move hashMove = entry->move();
-    const bool hasMove = entry->moveTo != NoSquare;
+    const bool hasMove = keyMatches && entry->moveTo != NoSquare && IsGenerated(node, hashMove);
     // 3.3.1 A hash move that takes back the side's own last move with a
     //       winning score is ignored (it would hide a repetition).
     const bool takesBack = keyMatches && node.parent != nullptr && entry->moveFrom == node.parent->lastTo &&

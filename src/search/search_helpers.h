@@ -64,8 +64,13 @@ inline bool Interposes(const SearchNode& node, Square to) {
 // Whether a move leaves the node's known threat standing: it neither takes
 // the threatening piece (en passant included), nor moves the threatened
 // piece, nor interposes.
+// Castling moves the threatened piece when its rook stands on the target;
+// carrying the threat on would hand the child a capture of an empty square.
 inline bool LeavesThreat(const SearchNode& node, const PieceNode* mover, Square from, Square to) {
     if (to == node.threatFrom || from == node.threatTo) return false;
+    if (mover->type == KingType && (to - from == 2 || from - to == 2) &&
+        (to > from ? from + 3 : from - 4) == node.threatTo)
+        return false;
     if (IsEnPassantCapture(node, mover, to) && node.threatFrom + 16 * node.side == to) return false;
     return !Interposes(node, to);
 }
