@@ -1,0 +1,91 @@
+// Shared set-up for the search tests: a fresh game on a position, the root
+// prepared as a think prepares it, and small helpers to read results.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "board/board_check.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
+#include "board/search_node.h"
+#include "eval/eval_outputs.h"
+#include "eval/evaluate.h"
+#include "host/hooks.h"
+#include "host/interface_state.h"
+#include "host/operations.h"
+#include "search/hash_table.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "search/threat_search.h"
+
+namespace vigil::testing {
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CurrentOptions = DefaultOptions;
+        Store(StopRequested, 0);
+        LineReportHook = nullptr;
+        CurrentMoveHook = nullptr;
+        BoardProbeHook = nullptr;
+    }
+    void TearDown() override {
+        EndSearchPass();
+        operations::FreeHash();
+        Store(StopRequested, 0);
+    }
+
+    // A new game on `text` (null: the start position), its root evaluated
+    // in full and made ready for a search, the game history planted.
+    void Load(const char* text) {
+        operations::FreeHash();
+        ASSERT_NE(operations::NewGame(1 << 20, 5), 0u);
+        ASSERT_EQ(operations::SetPosition(text), 0) << (text ? text : "start position");
+        SearchNode& root = RootNode;
+        root.hintTo = static_cast<int8_t>(NoSquare);
+        root.killers[0] = root.killers[1] = NullMove;
+        root.parent = nullptr;
+        root.ply = 0;
+        root.matedScore = -9998;
+        root.threatGrade = 0;
+        for (Move& m : WhiteSide.squareMoves) m = NullMove;
+        for (Move& m : BlackSide.squareMoves) m = NullMove;
+        root.lineFlags &= ~LineFlag::DrawAdjustPending;
+        root.lineFlags |= LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
+        ResetGeneration();
+        Evaluate(root);
+        TablesStale = 0;
+        StartSearchPass();
+        root.futilityMargin = -MaxScore;
+        NodeCount = 0;
+    }
+
+    static void ResetGeneration() {
+        RootNode.pendingTop = RootNode.pending;
+        RootNode.genCursor = &RootNode.sideInfo->head;
+    }
+
+    // A root search of `depth` units with nothing excluded, as an
+    // iteration of the think runs it, the root's tables restored after it.
+    int SearchRoot(int depth, Move* line) {
+        Move killers[2] = {NullMove, NullMove};
+        static const Move nothingExcluded = NullMove;
+        line[0] = NullMove;
+        ResetGeneration();
+        const int score = Search(RootNode, depth, MaxScore, -MaxScore, killers, line, &nothingExcluded);
+        ReevaluateLine(RootNode);
+        return score;
+    }
+
+    static std::string Text(Move move) { return MoveTextOnBoard(move).c_str(); }
+    static Move M(const char* text) {
+        Move move = NullMove;
+        EXPECT_TRUE(ParseMoveText(text, move)) << text;
+        return move;
+    }
+};
+
+}  // namespace vigil::testing

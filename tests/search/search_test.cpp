@@ -1,0 +1,162 @@
+#include "search/search.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "search_fixture.h"
+
+// The search must never allocate: this test binary counts the calls of the
+// global allocation functions so that a window around a search can be checked.
+namespace {
+std::atomic<long> AllocationCount{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    AllocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+namespace vigil::testing {
+namespace {
+
+// Mates are scored by their distance from the root: being mated at ply p
+// is -9998 + p, so a mate the side to move gives at ply p is 9998 - p.
+TEST_F(SearchTest, FindsMatesAndScoresThemByDistance) {
+    struct Case {
+        const char* text;
+        int depth;
+        int score;
+        const char* firstMove;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", 3, 9997, "d1d8"},
+        {"r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - -", 5, 9995, "d2d8"},
+        {"6k1/5ppp/8/8/8/8/r4PPP/6K1 b - -", 3, 9997, "a2a1"},
+    };
+    for (const Case& c : cases) {
+        Load(c.text);
+        Move line[LineLength];
+        EXPECT_EQ(SearchRoot(c.depth, line), c.score) << c.text;
+        EXPECT_EQ(Text(line[0]), c.firstMove) << c.text;
+        EXPECT_EQ(BoardIsOk(), "") << c.text;
+    }
+}
+
+TEST_F(SearchTest, RootWithoutLegalMovesIsMatedOrStalemated) {
+    Load("R5k1/5ppp/8/8/8/8/8/6K1 b - -");
+    Move line[LineLength];
+    EXPECT_EQ(SearchRoot(3, line), -9998);
+    EXPECT_EQ(line[0], NullMove);
+    Load("7k/5Q2/6K1/8/8/8/8/8 b - -");
+    EXPECT_EQ(SearchRoot(3, line), 0);
+    EXPECT_EQ(line[0], NullMove);
+}
+
+TEST_F(SearchTest, WinsAHangingQueen) {
+    Load("4k3/8/8/3q4/4P3/8/8/R3K3 w - -");
+    Move line[LineLength];
+    const int score = SearchRoot(5, line);
+    EXPECT_EQ(Text(line[0]), "e4d5");
+    EXPECT_GT(score, 400);
+}
+
+TEST_F(SearchTest, ExcludedRootMovesAreNotSearched) {
+    Load("4k3/8/8/3q4/4P3/8/8/R3K3 w - -");
+    Move killers[2] = {NullMove, NullMove};
+    Move line[LineLength];
+    line[0] = NullMove;
+    const Move excluded[2] = {NullMove, M("e4d5")};
+    const int score = Search(RootNode, 5, MaxScore, -MaxScore, killers, line, &excluded[1]);
+    EXPECT_NE(line[0], NullMove);
+    EXPECT_NE(Text(line[0]), "e4d5");
+    EXPECT_LT(score, 0);
+}
+
+TEST_F(SearchTest, MateDistanceAndPlyLimitEndANodeAtOnce) {
+    Load(nullptr);
+    Move killers[2] = {NullMove, NullMove};
+    Move line[LineLength];
+    line[0] = NullMove;
+    RootNode.matedScore = 100;
+    EXPECT_EQ(Search(RootNode, 6, 50, -MaxScore, killers, line, nullptr), 50);
+    RootNode.matedScore = -9998;
+    RootNode.ply = MaxPly;
+    RootNode.staticScore = 37;
+    EXPECT_EQ(Search(RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);
+    EXPECT_EQ(FrontierSearch(RootNode, 1, MaxScore, -MaxScore, killers, line), 37);
+    EXPECT_EQ(NodeCount, 0u);
+    EXPECT_EQ(line[0], NullMove);
+}
+
+// A search leaves the board, the lists and the counters exactly as it found
+// them, and the same search repeated on a fresh game counts the same nodes.
+TEST_F(SearchTest, SearchRestoresTheBoardAndIsReproducible) {
+    const char* const positions[] = {
+        nullptr,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "8/8/4k3/8/8/4K3/4P3/8 w - -",
+    };
+    for (const char* text : positions) {
+        Load(text);
+        static BoardState before, after;
+        CaptureBoardState(before);
+        Move line[LineLength];
+        const int score = SearchRoot(7, line);
+        const uint32_t nodes = NodeCount;
+        CaptureBoardState(after);
+        EXPECT_EQ(CompareBoardStates(before, after), "") << (text ? text : "start");
+        EndSearchPass();
+        Load(text);
+        EXPECT_EQ(SearchRoot(7, line), score);
+        EXPECT_EQ(NodeCount, nodes);
+    }
+}
+
+TEST_F(SearchTest, ASearchAllocatesNothing) {
+    Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
+    const long before = AllocationCount.load();
+    Move line[LineLength];
+    SearchRoot(8, line);
+    EXPECT_EQ(AllocationCount.load(), before);
+    ::operator delete(::operator new(16));
+    EXPECT_EQ(AllocationCount.load(), before + 1);
+}
+
+// The stop flag ends the search soon after a report asks for it, and the
+// stopped search reports the line it had.
+TEST_F(SearchTest, StopRequestedDuringTheSearchEndsIt) {
+    Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
+    Move line[LineLength];
+    SearchRoot(9, line);
+    const uint32_t fullNodes = NodeCount;
+    EndSearchPass();
+    Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
+    IterationDepth = 9;
+    LineReportHook = [](int, int, const Move*, int) { Store(StopRequested, 1); };
+    SearchRoot(9, line);
+    EXPECT_LT(NodeCount, fullNodes);
+    EXPECT_NE(line[0], NullMove);
+    EXPECT_EQ(BoardIsOk(), "");
+}
+
+// Depth 1 at the frontier: a check is followed one ply deeper, so a mate in
+// one is found.
+TEST_F(SearchTest, FrontierSearchFindsAMateInOne) {
+    Load("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -");
+    Move killers[2] = {NullMove, NullMove};
+    Move line[LineLength];
+    line[0] = NullMove;
+    EXPECT_EQ(FrontierSearch(RootNode, 1, MaxScore, -MaxScore, killers, line), 9997);
+    EXPECT_EQ(Text(line[0]), "d1d8");
+}
+
+}  // namespace
+}  // namespace vigil::testing
