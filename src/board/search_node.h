@@ -43,9 +43,10 @@ struct SearchNode {
     int32_t ply;
 
     bool StackEmpty() const { return pendingTop == pending; }
+    // A full stack drops the move: the search may push a found alternative
+    // on top of a piece's generated moves, and nothing may go past the end.
     void Push(Move m) {
-        assert(pendingTop < pending + PendingCapacity);
-        *pendingTop++ = m;
+        if (pendingTop < pending + PendingCapacity) *pendingTop++ = m;
     }
     Move Pop() {
         assert(!StackEmpty());

@@ -15,6 +15,8 @@ namespace vigil {
 namespace {
 
 constexpr int32_t KingWalkMaterial = 2400;
+// The longest win or loss, in moves, that still scores with the right sign.
+constexpr int MaxHostDistance = 4999;
 // squareFlags bits: a square where a pawn counts as advanced, and an
 // outpost square for a knight or bishop.
 constexpr uint8_t AdvancedPawnSquare = 0x08;
@@ -43,6 +45,9 @@ bool AskHost(SearchCall& call, int& childScore) {
     }
     int distance = 0;
     if (BoardProbeHook(child.side, epArg, &distance) != 1) return false;
+    // A distance beyond any real endgame would turn a win into a loss (or
+    // overflow); such an answer counts as not known.
+    if (distance > MaxHostDistance || distance < -MaxHostDistance) return false;
     if (distance == 0) childScore = 0;
     else if (distance > 0) childScore = MaxScore - 2 * distance;
     else childScore = -10000 - 2 * distance;
