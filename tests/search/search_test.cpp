@@ -158,5 +158,46 @@ TEST_F(SearchTest, FrontierSearchFindsAMateInOne) {
     EXPECT_EQ(Text(line[0]), "d1d8");
 }
 
+// The host's endgame database judges children deep in the tree: a win of the
+// child's side to move in n moves scores 9999 - 2n for it, a loss in n moves
+// -10000 + 2n, a draw 0; absurd distances and larger positions are ignored.
+int HostDistance = 0;
+int HostProbes = 0;
+int AnswerFromHost(int, Square, int* result) {
+    HostProbes += 1;
+    *result = HostDistance;
+    return 1;
+}
+
+TEST_F(SearchTest, HostJudgementScoresDeepChildren) {
+    struct Case {
+        int distance;
+        int rootScore;
+    };
+    for (Case c : {Case{0, 0}, Case{3, -9993}, Case{-3, 9994}}) {
+        Load("8/8/8/4k3/8/8/8/R3K3 w - -");
+        ProbePieceLimit = 5;
+        BoardProbeHook = AnswerFromHost;
+        HostDistance = c.distance;
+        HostProbes = 0;
+        Move line[LineLength];
+        EXPECT_EQ(SearchRoot(7, line), c.rootScore) << c.distance;
+        EXPECT_GT(HostProbes, 0);
+    }
+    // An absurd distance is not believed: the rook still wins.
+    Load("8/8/8/4k3/8/8/8/R3K3 w - -");
+    HostDistance = 100000;
+    Move line[LineLength];
+    EXPECT_GT(SearchRoot(7, line), 300);
+    // More pieces than the limit, or too shallow: the host is never asked.
+    for (int depth : {7, 5}) {
+        Load("8/8/8/4k3/8/8/8/R3K3 w - -");
+        ProbePieceLimit = depth == 7 ? 1 : 5;
+        HostProbes = 0;
+        SearchRoot(depth, line);
+        EXPECT_EQ(HostProbes, 0) << depth;
+    }
+}
+
 }  // namespace
 }  // namespace vigil::testing
