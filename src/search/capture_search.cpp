@@ -70,7 +70,7 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
     TriedList tried;
     bool collecting = true;
     SearchNode child;
-    child.killers[0] = NullMove;
+    child.killers[0] = child.killers[1] = NullMove;
     Move childLine[LineLength];
     for (;;) {
         // 3.1 Fetch.

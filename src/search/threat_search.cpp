@@ -126,6 +126,8 @@ void ThreatSearch(SearchNode& node, int floor, int depth) {
     if (node.lineFlags & LineFlag::Decided) return;
     // 2. Pass the move.
     SearchNode child;
+    child.killers[0] = child.killers[1] = NullMove;
+    child.threatGrade = 0;
     MakeNullMove(node, child);
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
