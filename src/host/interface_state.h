@@ -28,14 +28,18 @@ extern std::atomic<int32_t> MayStop;
 extern std::atomic<int32_t> BudgetSpent;
 extern std::atomic<int32_t> ThinkMode;
 extern std::atomic<int32_t> PendingExtension;
+// The normal and the extended limit of the current move in ms (0: no timer);
+// set by the think's time allocation, read by PonderHit.
+extern std::atomic<int32_t> TimerLimit;
+extern std::atomic<int32_t> ExtendedLimit;
 
-extern int32_t TimerLimit;
-extern int32_t ExtendedLimit;
 extern int32_t EngineColour;
 extern uint32_t NodeCount;
 extern int32_t ProbePieceLimit;
 extern int32_t QuickMoveThreshold;
 extern int32_t MoveNumber;
+// A position has been set up successfully; Go searches nothing before that.
+extern bool PositionReady;
 
 struct TimeControlSettings {
     int32_t controlType;

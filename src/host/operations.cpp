@@ -27,9 +27,12 @@ void FreeHash() { FreeTable(); }
 
 // A host that sets a position before its first NewGame gets the key tables
 // built here (the same keys NewGame builds) rather than a crash on missing keys.
+// A rejected text leaves the previous position, and whether there is one.
 int SetPosition(const char* text) {
     if (BlackKingKind->keyTable == nullptr) BuildKeyTables();
-    return vigil::SetPosition(text);
+    const int result = vigil::SetPosition(text);
+    if (result == 0) PositionReady = true;
+    return result;
 }
 
 // 0 when the move was played; -1, with nothing changed, when it is not legal
@@ -45,9 +48,12 @@ void SetTimeControl(int controlType, int param1, int param2, int param3, int par
 void SetMoveNumber(int moveNumber) { MoveNumber = moveNumber; }
 
 // The chosen move reaches the host through the last reported line; the
-// result is what the final cancelling timer call returned. While the think
-// is unfinished (see search/think.cpp) nothing is searched and this is 0.
+// result is what the final cancelling timer call returned. Without a
+// transposition table (no NewGame yet, or after FreeHash) or before the first
+// successful SetPosition there is nothing sound to search: Go returns 0 at
+// once, reports nothing, arms no timer and changes nothing.
 int Go(int linesWanted, int mode) {
+    if (TranspositionTable.entries == nullptr || !PositionReady) return 0;
     EngineColour = RootNode.side;
     Store(ThinkMode, mode != 0 ? 2 : 1);
     int result = Think(linesWanted, mode);
@@ -58,7 +64,8 @@ int Go(int linesWanted, int mode) {
 int PonderHit() {
     if (Load(MayStop) == 1 && Load(BudgetSpent) == 1) Store(StopRequested, 1);
     Store(ThinkMode, 1);
-    if (TimerLimit > 0 && TimerHook != nullptr) return TimerHook(TimerLimit, ExtendedLimit);
+    const int32_t limit = Load(TimerLimit);
+    if (limit > 0 && TimerHook != nullptr) return TimerHook(limit, Load(ExtendedLimit));
     return 1;
 }
 

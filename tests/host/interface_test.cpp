@@ -66,8 +66,9 @@ protected:
         Store(BudgetSpent, 0);
         Store(ThinkMode, 0);
         Store(PendingExtension, 0);
-        TimerLimit = 0;
-        ExtendedLimit = 0;
+        LinesDone = 0;
+        Store(TimerLimit, 0);
+        Store(ExtendedLimit, 0);
     }
     void TearDown() override { FreeTable(); }
 
@@ -130,8 +131,10 @@ TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
 }
 
 TEST_F(InterfaceTest, GoPlaysTheSideToMove) {
+    ASSERT_GT(engine.NewGame(4800, 0), 0u);
     ASSERT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/4K3 b"), 0);
     EXPECT_EQ(EngineColour, White);  // set-up: the side not to move
+    engine.SetTimeControl(0, 2, 0, 0, 0);
     engine.Go(1, 0);
     EXPECT_EQ(EngineColour, Black);
     EXPECT_EQ(Load(ThinkMode), 0);
@@ -172,8 +175,8 @@ TEST_F(InterfaceTest, PonderHitAfterSpentBudgetStopsAndArmsTheTimer) {
     Store(ThinkMode, 2);
     Store(MayStop, 1);
     Store(BudgetSpent, 1);
-    TimerLimit = 5000;
-    ExtendedLimit = 8000;
+    Store(TimerLimit, 5000);
+    Store(ExtendedLimit, 8000);
     Log.setTimerResult = 7;
     EXPECT_EQ(engine.PonderHit(), 7);
     EXPECT_EQ(Load(StopRequested), 1);

@@ -1,0 +1,92 @@
+// Go without a transposition table or without a position: nothing sound to
+// search, so nothing happens at all.
+#include <gtest/gtest.h>
+
+#include "board/search_node.h"
+#include "host/engine_api.h"
+#include "host/interface_state.h"
+#include "search/hash_table.h"
+#include "search/think.h"
+#include "support/recording_host.h"
+
+namespace vigil {
+namespace {
+
+using testing_support::RecordingHost;
+
+class GoTest : public ::testing::Test {
+protected:
+    void SetUp() override { host.Install(engine); }
+    void TearDown() override {
+        FreeTable();
+        TimeControl = {};
+        Store(StopRequested, 0);
+        Store(MayStop, 0);
+        Store(BudgetSpent, 0);
+        Store(TimerLimit, 0);
+        Store(ExtendedLimit, 0);
+    }
+
+    // Go returns 0 and leaves every piece of engine state it could touch as
+    // it was; the host hears nothing, no timer is armed.
+    void ExpectGoDoesNothing(int lines, int mode) {
+        SCOPED_TRACE(testing::Message() << "Go(" << lines << ", " << mode << ")");
+        engine.SetTimeControl(4, 1, 0, 0, 0);  // would arm a 1000 ms timer
+        EngineColour = 0;
+        Store(ThinkMode, 0);
+        Store(StopRequested, 1);
+        Store(MayStop, 1);
+        Store(BudgetSpent, 1);
+        Store(TimerLimit, 1234);
+        NodeCount = 4242;
+        LinesDone = 3;
+        const int32_t rootFlags = RootNode.lineFlags;
+        host.setTimerResult = 99;
+
+        EXPECT_EQ(engine.Go(lines, mode), 0);
+        EXPECT_TRUE(host.Silent());
+        EXPECT_EQ(EngineColour, 0);
+        EXPECT_EQ(Load(ThinkMode), 0);
+        EXPECT_EQ(Load(StopRequested), 1);
+        EXPECT_EQ(Load(MayStop), 1);
+        EXPECT_EQ(Load(BudgetSpent), 1);
+        EXPECT_EQ(Load(TimerLimit), 1234);
+        EXPECT_EQ(NodeCount, 4242u);
+        EXPECT_EQ(LinesDone, 3);
+        EXPECT_EQ(RootNode.lineFlags, rootFlags);
+    }
+
+    RecordingHost host;
+    EngineFunctions engine{};
+};
+
+TEST_F(GoTest, WithoutATableDoesNothing) {
+    FreeTable();
+    ASSERT_EQ(engine.SetPosition(nullptr), 0);  // a position, but no NewGame yet
+    ExpectGoDoesNothing(1, 0);
+    ExpectGoDoesNothing(3, 1);
+
+    ASSERT_GT(engine.NewGame(4800, 0), 0u);
+    engine.FreeHash();
+    ExpectGoDoesNothing(1, 0);
+    ExpectGoDoesNothing(1, 2);
+}
+
+TEST_F(GoTest, WithoutASuccessfullySetPositionDoesNothing) {
+    PositionReady = false;  // as when the module is loaded
+    ASSERT_GT(engine.NewGame(4800, 0), 0u);
+    HashEntry* entry = ProbeTable(HashKey{7, 7}, 255);
+    ASSERT_NE(entry, nullptr);
+    *entry = HashEntry{7, 7, 5, 0x40, 140, 0x14, 0x34};
+    ExpectGoDoesNothing(1, 0);
+
+    EXPECT_EQ(engine.SetPosition("not a position"), -1);
+    EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/4K3 x"), -1);
+    ExpectGoDoesNothing(1, 0);
+    // The table was neither aged nor planted.
+    EXPECT_EQ(entry->draft, 140);
+    EXPECT_EQ(entry->flags, 0x40);
+}
+
+}  // namespace
+}  // namespace vigil
