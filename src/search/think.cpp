@@ -1,15 +1,336 @@
 #include "search/think.h"
 
+#include <algorithm>
+
+#include "board/board.h"
+#include "board/search_node.h"
+#include "board/types.h"
+#include "eval/eval_outputs.h"
+#include "eval/eval_state.h"
+#include "eval/evaluate.h"
+#include "game/keys.h"
+#include "host/hooks.h"
+#include "host/interface_state.h"
+#include "search/hash_table.h"
+#include "search/search.h"
+#include "search/threat_search.h"
+#include "search/time_allocation.h"
+
 namespace vigil {
 
 int32_t LinesDone = 0;
 Stopwatch ThinkClock;
 int32_t IterationDepth = 0;
-int32_t PreviousScore = -9999;
+int32_t PreviousScore = -MaxScore;
+int32_t QuickMoveFactor = 10;
 
-// UNFINISHED: the think itself (time allocation, search passes, iterative
-// deepening, reports, timer) arrives with the search. Until then it searches
-// nothing, reports nothing and returns 0.
-int Think(int, int) { return 0; }
+namespace {
+
+constexpr int ExclusionRoom = MaxThinkLines + 1;
+constexpr int32_t MaxIterationDepth = 60;
+constexpr int32_t MateFound = 9900;
+constexpr int32_t FixedDepthType = 0;
+constexpr int32_t ExactTimeType = 4;
+constexpr int32_t AverageTimeType = 1;
+
+// A line buffer: the search writes at most LineLength moves; the spare entry
+// keeps a terminator after a full line.
+struct LineBuffer {
+    Move moves[LineLength + 1];
+    LineBuffer() { std::fill(moves, moves + LineLength + 1, NullMove); }
+};
+
+// A killer pair that starts empty.
+struct KillerPair {
+    Move moves[2] = {NullMove, NullMove};
+};
+
+bool IsPawnMoveToLastRank(Move move) {
+    const int toByte = ToByteOf(move);
+    return Board[FromSquareOf(move)]->type == PawnType && (toByte < 0x10 || toByte >= 0x70);
+}
+
+// What one think keeps from start to end.
+class ThinkRun {
+public:
+    ThinkRun(int linesWanted, int mode) : lines_(std::min(linesWanted, MaxThinkLines)), mode_(mode) {}
+
+    void Prepare();
+    // Runs one iteration; true when the think ends.
+    bool Iterate();
+    int Finish();
+
+private:
+    int32_t RootFloor() const { return CurrentOptions.rootFloor; }
+    int32_t ControlType() const { return TimeControl.controlType; }
+    bool Stopped() const { return Load(StopRequested) != 0; }
+    Move BestMove() const { return bestLine_.moves[0]; }
+
+    void PrepareRootNode();
+    void SetDrawTendency();
+    int SearchRoot(int beta, int alpha, Move* killers, Move* line, const Move* excludedTop);
+    void SearchFurtherLines();
+    bool IsDecided() const;
+    void VerifyQuickMove();
+    void AdjustUsedShare();
+    void NextDepth();
+
+    const int lines_;
+    const int mode_;
+    BoardProbeFunction savedProbeHook_ = nullptr;
+    LineBuffer bestLine_;
+    int32_t score_ = -MaxScore;
+    int32_t previousIterationScore_ = -MaxScore;
+    Move rootKillers_[2] = {NullMove, NullMove};
+    // A NullMove bottom, then the first move of every line of this iteration.
+    Move excluded_[ExclusionRoom] = {NullMove};
+    int excludedTop_ = 0;
+    int32_t hashDepth_ = 0;
+    Move verifiedMove_ = NullMove;
+    int32_t verifiedThreshold_ = 0;
+    int32_t moveCount_ = 0;
+    int64_t usedPercent_ = 0;
+};
+
+void ThinkRun::Prepare() {
+    // 1. Keep the probe hook; the think may switch it off.
+    savedProbeHook_ = BoardProbeHook;
+    // 2. A fresh clock for this think.
+    ThinkClock.Reset();
+    // 3. The time budget, from the side to move's game clock.
+    AllocateTime(RootNode.sideInfo->clock.total);
+    // 4. A small random term for the evaluation early in the game.
+    OpeningNoise = 0;
+    if (CurrentOptions.randomOpening != 0 && MoveNumber <= 32) {
+        const int32_t r = NextRandom();
+        OpeningNoise = MoveNumber <= 16 ? r * 5 / 32768 - 2 : r * 3 / 32768 - 1;
+    }
+    // 5. No stop yet, no nodes yet.
+    Store(StopRequested, 0);
+    NodeCount = 0;
+    // 6-8. The root as a search starts from it.
+    PrepareRootNode();
+    // 9. No best line yet; the root killers start empty.
+    bestLine_.moves[0] = NullMove;
+    rootKillers_[0] = NullMove;
+    // 10. The pull toward a draw after many reversible moves.
+    SetDrawTendency();
+    // 11. The root evaluated in full: every table matches it.
+    Evaluate(RootNode);
+    TablesStale = 0;
+    // 12. How deep the table already knows the root.
+    hashDepth_ = 0;
+    const HashKey rootKey{RootNode.key, RootNode.check};
+    if (const HashEntry* entry = ProbeTable(rootKey, 255); entry != nullptr && entry->Matches(rootKey))
+        hashDepth_ = (entry->draft >> 1) & 0x3F;
+    // 13. Age the table and plant the game history as draws.
+    StartSearchPass();
+    // 14. The think's clock runs.
+    ThinkClock.Start();
+    // 15. Arm the host's timer, unless pondering.
+    if (Load(ThinkMode) != 2 && Load(TimerLimit) > 0 && TimerHook != nullptr)
+        TimerHook(Load(TimerLimit), Load(ExtendedLimit));
+    // 16. The first depth: 3, or the fixed depth (at most 60).
+    IterationDepth = ControlType() == FixedDepthType ? std::min(TimeControl.param1, MaxIterationDepth) : 3;
+    // 17. What the opponent threatens at the root.
+    RootNode.threatGrade = 0;
+    ThreatSearch(RootNode, -MaxScore, 0);
+    RootNode.futilityMargin = -MaxScore;
+    // 18. Nothing known, nothing spent, nothing excluded.
+    PreviousScore = -MaxScore;
+    QuickMoveFactor = 10;
+    Store(BudgetSpent, 0);
+    Store(MayStop, 0);
+    excluded_[0] = NullMove;
+    excludedTop_ = 0;
+    previousIterationScore_ = -MaxScore;
+}
+
+// Preparation steps 6 to 8.
+void ThinkRun::PrepareRootNode() {
+    SearchNode& root = RootNode;
+    // 6. The root: no hint, no killer, no parent, mated at ply 0.
+    root.hintTo = NoSquare;
+    root.killers[0] = NullMove;
+    root.parent = nullptr;
+    root.ply = 0;
+    root.matedScore = -9998;
+    // 7. No remembered replies from an earlier think.
+    for (SideInfo* side : {&WhiteSide, &BlackSide}) std::fill(side->squareMoves, side->squareMoves + 128, NullMove);
+    // 8. No draw adjustment yet, both capture allowances, an empty stack.
+    root.lineFlags &= ~LineFlag::DrawAdjustPending;
+    root.lineFlags |= LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
+    root.pendingTop = root.pending;
+    root.genCursor = &root.sideInfo->head;
+}
+
+// Preparation step 10.
+void ThinkRun::SetDrawTendency() {
+    const int32_t count = RootNode.reversibleCount;
+    DrawTendency = count > 20 ? 2 * count - 40 : 0;
+    DrawAdjustment = DrawTendency;
+    if (DrawTendency <= 0) return;
+    RootNode.lineFlags |= LineFlag::DrawAdjustPending;
+    // The entries of a long reversible stretch mislead more than they help.
+    if (CurrentOptions.clearHashEachThink == 0 && mode_ != 2) ClearTable();
+}
+
+// Every search of the root starts from an empty stack and a fresh generator.
+int ThinkRun::SearchRoot(int beta, int alpha, Move* killers, Move* line, const Move* excludedTop) {
+    RootNode.pendingTop = RootNode.pending;
+    RootNode.genCursor = &RootNode.sideInfo->head;
+    const int result = Search(RootNode, IterationDepth, beta, alpha, killers, line, excludedTop);
+    ReevaluateLine(RootNode);
+    return result;
+}
+
+bool ThinkRun::Iterate() {
+    // 1. A new iteration: announce a deep one and renew the root's threat.
+    LinesDone = 0;
+    if (IterationDepth > 4) {
+        if (IterationDepth > 6 && CurrentMoveHook != nullptr) CurrentMoveHook(IterationDepth, nullptr);
+        ThreatSearch(RootNode, -MaxScore, IterationDepth - 4);
+    }
+    // 2. The first line, with nothing excluded.
+    score_ = Stopped() ? -MaxScore
+                       : SearchRoot(MaxScore, RootFloor(), rootKillers_, bestLine_.moves, &excluded_[0]);
+    // 3. Stopped: keep a score that found a move, else the last iteration's.
+    if (Stopped()) {
+        if (score_ <= RootFloor()) score_ = previousIterationScore_;
+        return true;
+    }
+    // 4. Nothing above the floor: no move is offered.
+    if (score_ <= RootFloor()) bestLine_.moves[0] = NullMove;
+    // 5. In multi-line mode the first line is reported here.
+    if (lines_ > 1 && LineReportHook != nullptr) LineReportHook(IterationDepth, score_, bestLine_.moves, 0);
+    // 6. A shallow promotion or pawn move to the back rank: no more probes.
+    if (IterationDepth < 6 && IsPawnMoveToLastRank(BestMove())) BoardProbeHook = nullptr;
+    // 7. The move count, and the best move as the first excluded one.
+    moveCount_ = RootNode.movesSearched;
+    excluded_[1] = BestMove();
+    excludedTop_ = 1;
+    LinesDone = 1;
+    // 8. Further lines, each without the earlier lines' moves.
+    SearchFurtherLines();
+    // 9. Decided: fixed depth, no move, a mate, the depth cap, one move.
+    if (IsDecided()) return true;
+    // 10. The share of the target time used so far, in percent.
+    usedPercent_ = static_cast<int64_t>(ThinkClock.Elapsed()) * 100 / TargetTime;
+    // 11. Early in the time: is the best move far ahead of all others?
+    if (usedPercent_ < 5 && score_ > QuickMoveThreshold && ControlType() != ExactTimeType && lines_ == 1)
+        VerifyQuickMove();
+    // 12. Stopped during the verification.
+    if (Stopped()) return true;
+    // 13. A completed iteration: the think may stop at once from now on.
+    Store(MayStop, 1);
+    // 14. Weigh the share used by a quick move and falling or bad scores.
+    AdjustUsedShare();
+    // 15. This iteration's score is the one to compare with.
+    PreviousScore = score_;
+    // 16. Enough time used: stop, unless pondering or on the exact clock.
+    if (usedPercent_ >= 60) {
+        Store(BudgetSpent, 1);
+        if (Load(ThinkMode) != 2 && ControlType() != ExactTimeType) return true;
+    }
+    // 17. One to three units deeper.
+    NextDepth();
+    // 18. Remember the score; the root's stack and generator start afresh.
+    previousIterationScore_ = score_;
+    RootNode.pendingTop = RootNode.pending;
+    RootNode.genCursor = &RootNode.sideInfo->head;
+    return false;
+}
+
+// Iteration step 8.
+void ThinkRun::SearchFurtherLines() {
+    int32_t previousLineScore = score_;
+    while (LinesDone < lines_ && !Stopped() && RootNode.movesSearched > 1) {
+        KillerPair killers;
+        LineBuffer line;
+        const int32_t s = SearchRoot(previousLineScore + 10, RootFloor(), killers.moves, line.moves,
+                                     &excluded_[excludedTop_]);
+        if (line.moves[0] != NullMove && LineReportHook != nullptr)
+            LineReportHook(IterationDepth, s, line.moves, 0);
+        LinesDone += 1;
+        excluded_[++excludedTop_] = line.moves[0];
+        previousLineScore = s;
+    }
+}
+
+// Iteration step 9.
+bool ThinkRun::IsDecided() const {
+    if (ControlType() == FixedDepthType) return true;
+    if (BestMove() == NullMove && RootFloor() == -MaxScore) return true;
+    if (score_ >= MateFound) return true;
+    if (IterationDepth > MaxIterationDepth) return true;
+    return moveCount_ == 1 && score_ > QuickMoveThreshold;
+}
+
+// Iteration step 11.
+void ThinkRun::VerifyQuickMove() {
+    // 11.1 The verification reports nothing.
+    const LineReportFunction savedReportHook = LineReportHook;
+    LineReportHook = nullptr;
+    // 11.2 Every other move, searched with a narrow window below the best score.
+    KillerPair killers;
+    LineBuffer spareLine;
+    const Move bestOnly[2] = {NullMove, BestMove()};
+    const int32_t u = SearchRoot(score_ - 70, score_ - 151, killers.moves, spareLine.moves, &bestOnly[1]);
+    LineReportHook = savedReportHook;
+    // 11.3 The verified move; is it a recapture of the last game move's capture?
+    verifiedMove_ = BestMove();
+    const PieceNode* captured = RootNode.captured;
+    const bool recapture = captured != EmptyNode && ToSquareOf(BestMove()) == captured->square - 8;
+    // 11.4 The further ahead, the sooner the move is played.
+    const int32_t lead = score_ - u;
+    if (lead >= 150) {
+        QuickMoveFactor = recapture ? 50 : 30;
+        verifiedThreshold_ = u + 150;
+    } else if (lead >= 71) {
+        QuickMoveFactor = recapture ? 30 : 20;
+        verifiedThreshold_ = u + 71;
+    } else {
+        QuickMoveFactor = 10;
+    }
+}
+
+// Iteration step 14.
+void ThinkRun::AdjustUsedShare() {
+    const bool perMoveType = ControlType() == AverageTimeType || ControlType() == ExactTimeType;
+    if (BestMove() == verifiedMove_ && QuickMoveFactor != 10 && score_ >= verifiedThreshold_)
+        usedPercent_ = usedPercent_ * QuickMoveFactor / 10;
+    if (score_ + 15 < PreviousScore && !perMoveType) usedPercent_ = usedPercent_ / 2;
+    if (score_ < -50 && !perMoveType) usedPercent_ = usedPercent_ * 3 / 4;
+}
+
+// Iteration step 17.
+void ThinkRun::NextDepth() {
+    const int32_t oldDepth = IterationDepth;
+    IterationDepth += 1;
+    if (usedPercent_ < 35) IterationDepth += 1;
+    if (usedPercent_ < 4 && (hashDepth_ < oldDepth || hashDepth_ > oldDepth + 2)) IterationDepth += 1;
+}
+
+int ThinkRun::Finish() {
+    // E1. A single-line think reports its best line once more at the end.
+    if (lines_ == 1 && LineReportHook != nullptr && BestMove() != NullMove)
+        LineReportHook(IterationDepth, score_, bestLine_.moves, 0);
+    // E2. Take the game history out of the table again.
+    EndSearchPass();
+    // E3. The probe hook as it was.
+    BoardProbeHook = savedProbeHook_;
+    // E4. Cancel the host's timer.
+    return TimerHook != nullptr ? TimerHook(0, 0) : 0;
+}
+
+}  // namespace
+
+int Think(int linesWanted, int mode) {
+    ThinkRun run(linesWanted, mode);
+    run.Prepare();
+    while (!run.Iterate()) {
+    }
+    return run.Finish();
+}
 
 }  // namespace vigil

@@ -1,4 +1,6 @@
-// The think: time allocation, iterative deepening and the final report.
+// The think: iterative deepening over the game position under the time
+// control, with the quick-move verification, the multi-line mode, the
+// ponder and stop protocol and the final report.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,19 @@ extern Stopwatch ThinkClock;
 extern int32_t IterationDepth;
 // The score of the last completed iteration; -9999 before the first.
 extern int32_t PreviousScore;
+// 10, 20, 30 or 50: the factor, in tenths, applied to the share of time used
+// while the best move is a verified quick move.
+extern int32_t QuickMoveFactor;
 
-// Thinks on RootNode for `linesWanted` lines; `mode` not 0 means pondering.
-// Returns what the host's timer callback returned for the final cancelling
-// call, or 0 when there is none.
+// A think searches at most this many lines: the exclusion list holds the
+// first move of every line above a bottom entry, 100 moves in all.
+constexpr int MaxThinkLines = 99;
+
+// Thinks on RootNode for `linesWanted` lines; `mode` not 0 means pondering,
+// and 2 also keeps the transposition table after many reversible moves.
+// Go has set EngineColour and ThinkMode, and made sure that there is a table
+// and a position. Returns what the host's timer callback returned for the
+// final cancelling call, or 0 when there is none.
 int Think(int linesWanted, int mode);
 
 }  // namespace vigil

@@ -88,5 +88,16 @@ TEST_F(GoTest, WithoutASuccessfullySetPositionDoesNothing) {
     EXPECT_EQ(entry->flags, 0x40);
 }
 
+TEST_F(GoTest, ARejectedPositionKeepsThePreviousOneUsable) {
+    ASSERT_GT(engine.NewGame(48000, 0), 0u);
+    ASSERT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/R3K3 w - -"), 0);
+    EXPECT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/R3K3 x"), -1);
+    engine.SetTimeControl(0, 3, 0, 0, 0);
+    engine.Go(1, 0);
+    ASSERT_FALSE(host.reports.empty());
+    EXPECT_NE(host.ChosenMove(), NullMove);
+    EXPECT_EQ(EngineColour, White);
+}
+
 }  // namespace
 }  // namespace vigil
