@@ -9,6 +9,8 @@ int RunMoves(int argc, char** argv);
 int RunCaptures(int argc, char** argv);
 int RunEval(int argc, char** argv);
 int RunEvalBench(int argc, char** argv);
+int RunSearch(int argc, char** argv);
+int RunBench(int argc, char** argv);
 
 // Prints a one-line error on stderr and returns the bad-input exit code.
 int BadInput(const char* message);

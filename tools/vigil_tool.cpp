@@ -18,6 +18,8 @@ const Command Commands[] = {
     {"captures", vigil::tool::RunCaptures, "captures [TEXT]"},
     {"eval", vigil::tool::RunEval, "eval [--json] [TEXT]"},
     {"evalbench", vigil::tool::RunEvalBench, "evalbench [CALLS-PER-POSITION]"},
+    {"search", vigil::tool::RunSearch, "search [--depth D | --movetime MS] [--lines N] [TEXT]"},
+    {"bench", vigil::tool::RunBench, "bench [DEPTH]"},
 };
 
 int Usage() {
