@@ -2,9 +2,10 @@
 #   make                 release build (with debug info) in build/
 #   make test            build and run all tests
 #   make test-sanitize   the same with address and undefined-behaviour sanitizers, in build-sanitize/
+#   make bench-check     the bench signature of the release and the sanitizer build must agree
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test sanitize test-sanitize clean
+.PHONY: all build test sanitize test-sanitize bench-check clean
 
 all: build
 
@@ -21,6 +22,16 @@ sanitize:
 
 test-sanitize: sanitize
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The node count of the bench is the engine's behaviour signature: the
+# release build (optimised) and the sanitizer build (debug checks on) must
+# search exactly the same tree.
+BENCH_CHECK_DEPTH ?= 6
+bench-check: build sanitize
+	@release=$$(build/vigil-tool bench $(BENCH_CHECK_DEPTH) | grep '^Nodes searched:'); \
+	sanitized=$$(build-sanitize/vigil-tool bench $(BENCH_CHECK_DEPTH) | grep '^Nodes searched:'); \
+	echo "release:   $$release"; echo "sanitizer: $$sanitized"; \
+	if [ -z "$$release" ] || [ "$$release" != "$$sanitized" ]; then echo "bench signatures differ"; exit 1; fi
 
 clean:
 	rm -rf build build-sanitize
