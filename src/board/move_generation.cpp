@@ -240,7 +240,20 @@ Move NextMove(SearchNode& node) {
     return node.Pop();
 }
 
+// Ordinary moves are checked by the piece's geometry; castling, en passant
+// and under-promotions (and anything else odd) by generating the moves.
 bool IsGenerated(const SearchNode& node, Move move) {
+    const Square from = FromSquareOf(move);
+    const int toByte = ToByteOf(move);
+    const PieceNode* mover = Board[from];
+    if (mover->colour != node.side) return false;
+    if (toByte >= 0 && IsOnBoard(toByte)) {
+        const PieceNode* target = Board[toByte];
+        if (target->colour == node.side) return false;
+        if (MoveFitsPiece(node, mover, target, from, toByte)) return true;
+        const bool mayBeSpecial = mover->type == KingType || (mover->type == PawnType && target == EmptyNode);
+        if (!mayBeSpecial) return false;
+    }
     SearchNode scratch = node;
     scratch.pendingTop = scratch.pending;
     scratch.genCursor = &scratch.sideInfo->head;
