@@ -45,6 +45,7 @@ struct KillerPair {
     Move moves[2] = {NullMove, NullMove};
 };
 
+// A pawn move onto the first or last rank, promotion encodings included.
 bool IsPawnMoveToLastRank(Move move) {
     const int toByte = ToByteOf(move);
     return Board[FromSquareOf(move)]->type == PawnType && (toByte < 0x10 || toByte >= 0x70);
@@ -171,7 +172,7 @@ void ThinkRun::SetDrawTendency() {
     DrawAdjustment = DrawTendency;
     if (DrawTendency <= 0) return;
     RootNode.lineFlags |= LineFlag::DrawAdjustPending;
-    // The entries of a long reversible stretch mislead more than they help.
+    // Scores stored without the pull toward a draw would not match.
     if (CurrentOptions.clearHashEachThink == 0 && mode_ != 2) ClearTable();
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "board/search_node.h"
+#include "eval/eval_state.h"
 #include "host/engine_api.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"
@@ -74,6 +75,9 @@ TEST_F(ThinkTest, FixedDepthSearchesOnceAndReportsTheLineAtTheEnd) {
     EXPECT_NE(last.line.front(), NullMove);
     EXPECT_EQ(last.nodes, NodeCount);
     EXPECT_EQ(IterationDepth, 8);
+    // A depth above 6 is announced with the null move.
+    ASSERT_FALSE(host.currentMoves.empty());
+    EXPECT_EQ(host.currentMoves.front(), std::make_pair(8, static_cast<int>(NullMove)));
     // No timer for a fixed depth: only the final cancel.
     EXPECT_EQ(host.timerCalls, std::vector<int>{0});
     EXPECT_EQ(Load(ThinkMode), 0);
@@ -130,6 +134,50 @@ TEST_F(ThinkTest, NoLegalMoveReportsNothing) {
     engine.Go(1, 0);
     EXPECT_TRUE(host.reports.empty());
     EXPECT_EQ(host.timerCalls, (std::vector<int>{480000, 0}));
+}
+
+// With a fresh table (nothing known about the root) and almost no time used,
+// every iteration goes three units deeper: 3, 6, 9.
+TEST_F(ThinkTest, IterationsDeepenByThreeWhileTimeIsPlenty) {
+    Position("8/5pk1/6p1/7p/7P/6P1/5PK1/R7 w - -");
+    engine.SetTimeControl(1, 60, 0, 0, 0);  // target 60 s: a fast iteration uses under 4 %
+    host.onReport = [&](RecordingHost& h) {
+        if (h.reports.back().depth >= 9) engine.StopNow();
+    };
+    engine.Go(1, 0);
+    std::set<int> depths;
+    for (const LineReport& report : host.reports) depths.insert(report.depth);
+    EXPECT_EQ(depths, (std::set<int>{3, 6, 9}));
+}
+
+TEST_F(ThinkTest, TheOpeningNoiseShrinksWithTheMoveNumberAndThenStops) {
+    const int32_t randomOpening[7] = {0, 1, 1, 0, 0, -9999, 0};
+    struct Case {
+        int moveNumber, low, high;
+    };
+    for (const Case c : {Case{10, -2, 2}, Case{20, -1, 1}, Case{33, 0, 0}}) {
+        SCOPED_TRACE(c.moveNumber);
+        std::set<int32_t> seen;
+        for (int think = 0; think < 30; ++think) {
+            Position(OneLegalMove);
+            engine.SetMoveNumber(c.moveNumber);
+            engine.SetOptions(randomOpening);
+            engine.SetTimeControl(0, 2, 0, 0, 0);
+            engine.Go(1, 0);
+            seen.insert(OpeningNoise);
+        }
+        EXPECT_GE(*seen.begin(), c.low);
+        EXPECT_LE(*seen.rbegin(), c.high);
+        if (c.low < 0) {
+            EXPECT_GT(seen.size(), 1u);  // it does vary
+        }
+    }
+    // Without the option there is none.
+    const int32_t defaults[7] = {0, 0, 1, 0, 0, -9999, 0};
+    engine.SetOptions(defaults);
+    engine.SetMoveNumber(5);
+    engine.Go(1, 0);
+    EXPECT_EQ(OpeningNoise, 0);
 }
 
 TEST_F(ThinkTest, MultiLineReportsEachLineWithItsOwnFirstMove) {
