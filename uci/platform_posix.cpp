@@ -1,0 +1,136 @@
+// POSIX implementation of the platform interface.
+#include <dlfcn.h>
+#include <limits.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform.h"
+
+namespace vigil::uci::platform {
+
+namespace {
+
+class PosixModule : public Module {
+public:
+    explicit PosixModule(void* handle) : handle_(handle) {}
+    ~PosixModule() override { dlclose(handle_); }
+    void* Symbol(const char* name) const override { return dlsym(handle_, name); }
+
+private:
+    void* handle_;
+};
+
+class PosixThread : public Thread {
+public:
+    explicit PosixThread(std::function<void()> body) : body_(std::move(body)) {}
+    ~PosixThread() override { Join(); }
+
+    bool Start(std::size_t stackBytes) {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) return false;
+        const std::size_t minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+        std::size_t size = stackBytes < minimum ? minimum : stackBytes;
+        // The size must be a multiple of the page size on some systems.
+        const long page = sysconf(_SC_PAGESIZE);
+        if (page > 0) {
+            const std::size_t pageBytes = static_cast<std::size_t>(page);
+            size = (size + pageBytes - 1) / pageBytes * pageBytes;
+        }
+        bool ok = pthread_attr_setstacksize(&attributes, size) == 0 &&
+                  pthread_create(&thread_, &attributes, &PosixThread::Run, this) == 0;
+        pthread_attr_destroy(&attributes);
+        started_ = ok;
+        return ok;
+    }
+
+    void Join() override {
+        if (!started_) return;
+        pthread_join(thread_, nullptr);
+        started_ = false;
+    }
+
+private:
+    static void* Run(void* self) {
+        static_cast<PosixThread*>(self)->body_();
+        return nullptr;
+    }
+
+    std::function<void()> body_;
+    pthread_t thread_{};
+    bool started_ = false;
+};
+
+class PosixLineReader : public LineReader {
+public:
+    bool ReadLine(std::string& line) override {
+        line.clear();
+        for (;;) {
+            if (next_ == end_ && !Fill()) return !line.empty();
+            char c = buffer_[next_++];
+            if (c == '\n') break;
+            line.push_back(c);
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+
+private:
+    bool Fill() {
+        for (;;) {
+            ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
+            if (got > 0) {
+                next_ = 0;
+                end_ = static_cast<std::size_t>(got);
+                return true;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            return false;
+        }
+    }
+
+    char buffer_[4096];
+    std::size_t next_ = 0, end_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Module> LoadModule(const std::string& path, std::string& error) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        error = why != nullptr ? why : "cannot load " + path;
+        return nullptr;
+    }
+    return std::make_unique<PosixModule>(handle);
+}
+
+std::string ExecutableDirectory() {
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    std::string full(path, static_cast<std::size_t>(length));
+    std::size_t slash = full.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : full.substr(0, slash);
+}
+
+const char* DefaultModuleName() { return "libvigil.so"; }
+
+std::unique_ptr<Thread> StartThread(std::size_t stackBytes, std::function<void()> body) {
+    auto thread = std::make_unique<PosixThread>(std::move(body));
+    if (!thread->Start(stackBytes)) return nullptr;
+    return thread;
+}
+
+std::unique_ptr<LineReader> StandardInputReader() { return std::make_unique<PosixLineReader>(); }
+
+uint64_t PhysicalMemoryBytes() {
+    long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+}  // namespace vigil::uci::platform

@@ -1,0 +1,251 @@
+#include "rules.h"
+
+#include <charconv>
+#include <mutex>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
+#include "board/perft.h"
+#include "board/search_node.h"
+#include "command_parser.h"
+#include "game/host_moves.h"
+#include "game/keys.h"
+#include "game/position.h"
+
+namespace vigil::uci::rules {
+
+namespace {
+
+// The board code holds one position for the whole process.
+std::mutex BoardLock;
+
+// Sets the board code's position up from a text; false when it refuses.
+bool SetUp(const std::string& text) {
+    static bool keysBuilt = false;
+    if (!keysBuilt) {
+        BuildKeyTables();
+        keysBuilt = true;
+    }
+    return vigil::SetPosition(text.empty() ? nullptr : text.c_str()) == 0;
+}
+
+std::vector<Move> LegalRootMoves() {
+    PerftResult result = RunPerft(RootNode, 1, false);
+    std::vector<Move> moves;
+    for (int i = 0; i < result.rootMoveCount; ++i) moves.push_back(result.rootMoves[i].move);
+    return moves;
+}
+
+bool Contains(const std::vector<Move>& moves, Move move) {
+    for (Move m : moves)
+        if (m == move) return true;
+    return false;
+}
+
+bool IsPromotionSquare(Square to) { return RankOf(to) == 0 || RankOf(to) == 7; }
+
+// Reads a move of the current position; false (with a message) for a text
+// that is no move there. UCI writes every promotion with its letter and no
+// other move with one.
+bool ReadMove(const std::string& text, Move& move, std::string& error) {
+    if (text.size() < 4 || text.size() > 5 || text == "0000" || !ParseMoveText(text.c_str(), move)) {
+        error = "malformed move '" + text + "'";
+        return false;
+    }
+    const PieceNode* mover = Board[FromSquareOf(move)];
+    const bool pawnPromotes = mover->type == PawnType && IsPromotionSquare(ToSquareOf(move));
+    if (pawnPromotes != (text.size() == 5) || !Contains(LegalRootMoves(), move)) {
+        error = "illegal move '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
+std::string BoardField() {
+    std::string field;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const PieceNode* node = Board[MakeSquare(file, rank)];
+            if (node == EmptyNode) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) field += static_cast<char>('0' + empty);
+            empty = 0;
+            field += static_cast<char>(node->letter);
+        }
+        if (empty > 0) field += static_cast<char>('0' + empty);
+        if (rank > 0) field += '/';
+    }
+    return field;
+}
+
+std::string CastlingField(int32_t flags) {
+    std::string field;
+    if (flags & LineFlag::WhiteKingSide) field += 'K';
+    if (flags & LineFlag::WhiteQueenSide) field += 'Q';
+    if (flags & LineFlag::BlackKingSide) field += 'k';
+    if (flags & LineFlag::BlackQueenSide) field += 'q';
+    return field.empty() ? "-" : field;
+}
+
+std::string SquareText(Square square) {
+    return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
+}
+
+// The current position as the board code's own text.
+std::string CurrentPositionText() {
+    UpdateCastlingRights(RootNode);
+    std::string text = BoardField();
+    text += RootNode.side == White ? " w " : " b ";
+    text += CastlingField(RootNode.lineFlags);
+    text += ' ';
+    text += (RootNode.nodeFlags & NodeFlag::EnPassant) ? SquareText(RootNode.epSquare) : "-";
+    return text;
+}
+
+bool ReadCount(const std::string& word, int& value) {
+    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return error == std::errc() && end == word.data() + word.size() && value >= 0;
+}
+
+bool CheckFenFields(const std::vector<std::string>& fields, std::string& error) {
+    if (fields.size() < 2 || fields.size() > 6) {
+        error = "FEN needs 2 to 6 fields";
+        return false;
+    }
+    const std::string side = LowerCase(fields[1]);
+    if (side != "w" && side != "b") {
+        error = "FEN side to move must be 'w' or 'b'";
+        return false;
+    }
+    if (fields.size() > 2 && fields[2] != "-" && fields[2].find_first_not_of("KQkq") != std::string::npos) {
+        error = "FEN castling field '" + fields[2] + "' is malformed";
+        return false;
+    }
+    if (fields.size() > 3 && fields[3] != "-") {
+        const std::string& ep = fields[3];
+        const char rank = side == "w" ? '6' : '3';
+        if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || ep[1] != rank) {
+            error = "FEN en-passant field '" + ep + "' is malformed";
+            return false;
+        }
+    }
+    int count = 0;
+    for (std::size_t i = 4; i < fields.size(); ++i)
+        if (!ReadCount(fields[i], count)) {
+            error = "FEN move counter '" + fields[i] + "' is not a number";
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+bool PositionFromFen(const std::string& fen, GamePosition& position, std::string& error) {
+    const std::vector<std::string> fields = SplitWords(fen);
+    if (!CheckFenFields(fields, error)) return false;
+    std::string text = fields[0] + " " + fields[1];
+    for (std::size_t i = 2; i < 4 && i < fields.size(); ++i) text += " " + fields[i];
+    std::lock_guard lock(BoardLock);
+    if (!SetUp(text)) {
+        error = "FEN board '" + fields[0] + "' is not a position (ranks, pieces, one king a side, no pawn on rank 1 or 8)";
+        return false;
+    }
+    if (IsKingAttacked(RootNode.otherSide)) {
+        error = "FEN position has the side not to move in check";
+        return false;
+    }
+    int moveNumber = 1;
+    if (fields.size() == 6) ReadCount(fields[5], moveNumber);
+    position = GamePosition{};
+    position.text = text;
+    position.moveNumber = moveNumber < 1 ? 1 : moveNumber;
+    return true;
+}
+
+bool AppendMoves(GamePosition& position, const std::vector<std::string>& moveTexts, std::string& error) {
+    std::lock_guard lock(BoardLock);
+    SetUp(position.text);
+    for (Move move : position.moves) PlayGameMove(move);
+    for (const std::string& text : moveTexts) {
+        Move move = NullMove;
+        if (!ReadMove(text, move, error)) return false;
+        PlayGameMove(move);
+        position.moves.push_back(move);
+        position.moveTexts.push_back(text);
+    }
+    return true;
+}
+
+Snapshot TakeSnapshot(const GamePosition& position) {
+    std::lock_guard lock(BoardLock);
+    SetUp(position.text);
+    for (Move move : position.moves) PlayGameMove(move);
+    return Snapshot{CurrentPositionText(), RootNode.side == White};
+}
+
+std::vector<std::string> LegalMoves(const Snapshot& snapshot) {
+    std::lock_guard lock(BoardLock);
+    SetUp(snapshot.text);
+    std::vector<std::string> texts;
+    for (Move move : LegalRootMoves()) texts.push_back(MoveTextOnBoard(move).c_str());
+    return texts;
+}
+
+std::vector<std::string> LegalPrefix(const Snapshot& snapshot, const uint16_t* line, int length) {
+    std::lock_guard lock(BoardLock);
+    SetUp(snapshot.text);
+    std::vector<std::string> texts;
+    for (int i = 0; i < length && line[i] != NullMove; ++i) {
+        const Move move = line[i];
+        const std::string text = MoveTextOnBoard(move).c_str();
+        if (!Contains(LegalRootMoves(), move) || PlayGameMove(move) != 0) break;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string RootMoveText(const Snapshot& snapshot, uint16_t move) {
+    std::lock_guard lock(BoardLock);
+    SetUp(snapshot.text);
+    if (!Contains(LegalRootMoves(), move)) return {};
+    return MoveTextOnBoard(move).c_str();
+}
+
+std::string FallbackMove(const Snapshot& snapshot) {
+    std::lock_guard lock(BoardLock);
+    SetUp(snapshot.text);
+    const std::vector<Move> moves = LegalRootMoves();
+    if (moves.empty()) return {};
+    Move best = moves[0];
+    int bestGain = 0;
+    for (Move move : moves) {
+        const PieceNode* victim = Board[ToSquareOf(move)];
+        if (victim == EmptyNode) continue;
+        const int gain = 16 * victim->type - Board[FromSquareOf(move)]->type;
+        if (gain > bestGain) {
+            best = move;
+            bestGain = gain;
+        }
+    }
+    return MoveTextOnBoard(best).c_str();
+}
+
+Outcome GameOutcome(const Snapshot& snapshot) {
+    std::lock_guard lock(BoardLock);
+    SetUp(snapshot.text);
+    if (!LegalRootMoves().empty()) return Outcome::Playing;
+    return IsKingAttacked(RootNode.side) ? Outcome::Checkmate : Outcome::Stalemate;
+}
+
+int PieceCount(const Snapshot& snapshot) {
+    std::lock_guard lock(BoardLock);
+    SetUp(snapshot.text);
+    return PieceTotal;
+}
+
+}  // namespace vigil::uci::rules

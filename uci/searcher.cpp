@@ -1,0 +1,267 @@
+#include "searcher.h"
+
+#include <chrono>
+
+namespace vigil::uci {
+
+namespace {
+
+constexpr uint16_t NoMove = 0x0C0C;
+constexpr int LineLength = 19;  // the longest line the engine reports
+// Current-move lines: none in the first second, then at most four a second.
+constexpr auto CurrentMoveQuiet = std::chrono::milliseconds(1000);
+constexpr auto CurrentMoveInterval = std::chrono::milliseconds(250);
+
+std::atomic<Searcher*> Active{nullptr};
+
+int SetTimerCallback(int ms);
+int ReportLineCallback(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh);
+void ReportCurrentMoveCallback(int depth, int move, int);
+void ReportNodesCallback(int count);
+
+}  // namespace
+
+// The callbacks reach the searcher through these friends of the class.
+struct SearcherAccess {
+    static int SetTimer(Searcher& s, int ms) { return s.OnSetTimer(ms); }
+    static void Line(Searcher& s, int linesDone, int depth, int score, int ms, const uint16_t* line, int failHigh) {
+        s.OnReportLine(linesDone, depth, score, ms, line, failHigh);
+    }
+    static void CurrentMove(Searcher& s, int depth, int move) { s.OnReportCurrentMove(depth, move); }
+    static void Nodes(Searcher& s, int count) { s.OnReportNodes(count); }
+};
+
+namespace {
+
+int SetTimerCallback(int ms) {
+    Searcher* s = Active.load();
+    return s != nullptr ? SearcherAccess::SetTimer(*s, ms) : 0;
+}
+int ReportLineCallback(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh) {
+    if (Searcher* s = Active.load(); s != nullptr && line != nullptr)
+        SearcherAccess::Line(*s, linesDone, depth, score, elapsedMs, line, failHigh);
+    return 0;
+}
+void ReportCurrentMoveCallback(int depth, int move, int) {
+    if (Searcher* s = Active.load()) SearcherAccess::CurrentMove(*s, depth, move);
+}
+void ReportNodesCallback(int count) {
+    if (Searcher* s = Active.load()) SearcherAccess::Nodes(*s, count);
+}
+
+}  // namespace
+
+Searcher::Searcher(const EngineFunctions& engine, Writer& out, std::size_t stackBytes)
+    : engine_(&engine), out_(out), stackBytes_(stackBytes), timer_([this](uint64_t think, Timer::Kind kind) {
+          if (kind == Timer::Kind::Engine)
+              CallEngine(think, [this] { engine_->TimeUp(); });
+          else
+              CallEngine(think, [this] { engine_->StopNow(); });
+      }) {
+    Active.store(this);
+}
+
+Searcher::~Searcher() {
+    Stop();
+    Wait();
+    Active.store(nullptr);
+}
+
+void Searcher::FillCallbacks(HostCallbacks& callbacks) {
+    callbacks.SetTimer = SetTimerCallback;
+    callbacks.ReportLine = ReportLineCallback;
+    callbacks.ReportCurrentMove = ReportCurrentMoveCallback;
+    callbacks.ReportNodes = ReportNodesCallback;
+}
+
+void Searcher::Attach(const EngineFunctions& engine) { engine_ = &engine; }
+
+template <typename Call>
+void Searcher::CallEngine(uint64_t think, Call call) {
+    std::lock_guard lock(gate_);
+    if (engineBusy_ && thinkId_.load() == think) call();
+}
+
+Clock::time_point Searcher::ClockStart() const { return Clock::time_point(Clock::duration(clockStart_.load())); }
+
+void Searcher::Start(const Request& request) {
+    Wait();
+    request_ = request;
+    bestLine_.clear();
+    nodes_ = 0;
+    lastNodeCount_ = 0;
+    currentLine_ = 0;
+    currentMoveDepth_ = -1;
+    currentMoveNumber_ = 0;
+    lastCurrentMoveLine_ = Clock::now();
+    thinkId_.fetch_add(1);
+    {
+        std::lock_guard lock(stateMutex_);
+        searching_ = true;
+        pondering_ = request.plan.pondering;
+        stopped_ = false;
+    }
+    clockStart_.store(Clock::now().time_since_epoch().count());
+    worker_ = platform::StartThread(stackBytes_, [this] { Run(); });
+    if (!worker_) {
+        // No thread: answer at once rather than leave the GUI waiting.
+        out_.Line("info string error: cannot start the search thread");
+        std::lock_guard lock(stateMutex_);
+        searching_ = false;
+        out_.Line(BestMoveLine(rules::FallbackMove(request_.root), ""));
+    }
+}
+
+void Searcher::Run() {
+    const ThinkPlan& plan = request_.plan;
+    const uint64_t think = thinkId_.load();
+    engine_->SetTimeControl(plan.controlType, plan.params[0], plan.params[1], plan.params[2], plan.params[3]);
+    {
+        std::lock_guard lock(gate_);
+        engineBusy_ = true;
+    }
+    if (!plan.pondering && plan.hardLimitMs)
+        timer_.Arm(Timer::Kind::Hard, think, ClockStart() + std::chrono::milliseconds(*plan.hardLimitMs));
+    engine_->Go(request_.lines, plan.mode);
+    {
+        std::lock_guard lock(gate_);
+        engineBusy_ = false;
+    }
+    timer_.CancelAll();
+    {
+        // Under infinite and ponder the move waits for stop or ponderhit.
+        std::unique_lock lock(stateMutex_);
+        released_.wait(lock, [&] { return stopped_ || (!pondering_ && !plan.hold); });
+    }
+    const std::string line = BestMove();
+    {
+        std::lock_guard lock(stateMutex_);
+        searching_ = false;
+    }
+    out_.Line(line);
+}
+
+void Searcher::Stop() {
+    {
+        std::lock_guard lock(stateMutex_);
+        if (!searching_) return;
+        stopped_ = true;
+    }
+    released_.notify_all();
+    CallEngine(thinkId_.load(), [this] { engine_->StopNow(); });
+}
+
+void Searcher::PonderHit() {
+    {
+        std::lock_guard lock(stateMutex_);
+        if (!searching_ || !pondering_) return;
+        pondering_ = false;
+    }
+    const Clock::time_point now = Clock::now();
+    clockStart_.store(now.time_since_epoch().count());
+    released_.notify_all();
+    const uint64_t think = thinkId_.load();
+    if (request_.plan.hardLimitMs)
+        timer_.Arm(Timer::Kind::Hard, think, now + std::chrono::milliseconds(*request_.plan.hardLimitMs));
+    CallEngine(think, [this] { engine_->PonderHit(); });
+}
+
+bool Searcher::Searching() {
+    std::lock_guard lock(stateMutex_);
+    return searching_;
+}
+
+bool Searcher::EndsByItself() {
+    std::lock_guard lock(stateMutex_);
+    return stopped_ || (!pondering_ && !request_.plan.hold);
+}
+
+void Searcher::Wait() {
+    if (!worker_) return;
+    worker_->Join();
+    worker_.reset();
+}
+
+void Searcher::RequestStop() {
+    CallEngine(thinkId_.load(), [this] { engine_->StopNow(); });
+}
+
+int Searcher::OnSetTimer(int ms) {
+    if (ms <= 0) {
+        timer_.Cancel(Timer::Kind::Engine);
+        return 0;
+    }
+    Clock::time_point when = Clock::now() + std::chrono::milliseconds(ms);
+    // movetime: the timer fires at the given time, whatever the engine asks.
+    if (request_.plan.timerAtMs) when = ClockStart() + std::chrono::milliseconds(*request_.plan.timerAtMs);
+    timer_.Arm(Timer::Kind::Engine, thinkId_.load(), when);
+    return ms;
+}
+
+void Searcher::OnReportNodes(int count) {
+    // The engine counts in 32 bits; a long think wraps, the total does not.
+    const uint32_t now = static_cast<uint32_t>(count);
+    nodes_ += static_cast<uint32_t>(now - lastNodeCount_);
+    lastNodeCount_ = now;
+}
+
+void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh) {
+    // A line may end in a capture that nothing refuted; only its legal part
+    // is shown, and a line whose first move is not legal is dropped.
+    std::vector<std::string> pv = rules::LegalPrefix(request_.root, line, LineLength);
+    if (pv.empty()) return;
+    const int lines = request_.lines;
+    if (linesDone != currentLine_) {
+        currentLine_ = linesDone;
+        currentMoveNumber_ = 0;
+    }
+    LineReport report;
+    report.depth = depth;
+    report.score = score;
+    report.lowerBound = failHigh != 0;
+    report.nodes = nodes_;
+    report.elapsedMs = elapsedMs;
+    report.multiPv = lines > 1 ? std::min(linesDone + 1, lines) : 0;
+    report.pv = pv;
+    out_.Line(InfoLine(report));
+    // The engine's move is the last line's first move; with several lines
+    // the last reported line is the weakest, so the first line is played.
+    if (lines == 1 || linesDone == 0) bestLine_ = std::move(pv);
+
+    const ThinkPlan& plan = request_.plan;
+    const bool nodesReached = plan.nodeLimit && nodes_ >= *plan.nodeLimit;
+    const bool mateFound = plan.mateMoves && MateMoves(score) > 0 && MateMoves(score) <= *plan.mateMoves;
+    const bool tooDeep = plan.depthCap && depth > *plan.depthCap;
+    if (nodesReached || mateFound || tooDeep) RequestStop();
+}
+
+void Searcher::OnReportCurrentMove(int depth, int move) {
+    if (move == NoMove) {
+        // A new iteration; a mate search stops past its depth.
+        if (request_.plan.depthCap && depth > *request_.plan.depthCap) RequestStop();
+        return;
+    }
+    if (depth != currentMoveDepth_) {
+        currentMoveDepth_ = depth;
+        currentMoveNumber_ = 0;
+    }
+    ++currentMoveNumber_;
+    const Clock::time_point now = Clock::now();
+    if (now - ClockStart() < CurrentMoveQuiet || now - lastCurrentMoveLine_ < CurrentMoveInterval) return;
+    const std::string text = rules::RootMoveText(request_.root, static_cast<uint16_t>(move));
+    if (text.empty()) return;
+    lastCurrentMoveLine_ = now;
+    out_.Line("info depth " + std::to_string(depth) + " currmove " + text + " currmovenumber " +
+              std::to_string(currentMoveNumber_));
+}
+
+std::string Searcher::BestMove() {
+    if (!bestLine_.empty()) return BestMoveLine(bestLine_[0], bestLine_.size() > 1 ? bestLine_[1] : "");
+    const std::string fallback = rules::FallbackMove(request_.root);
+    if (!fallback.empty())
+        out_.Line("info string no line was reported before the stop; playing " + fallback +
+                  " (the best capture, else the first legal move)");
+    return BestMoveLine(fallback, "");
+}
+
+}  // namespace vigil::uci

@@ -1,0 +1,107 @@
+// One think at a time: `Go` runs on a worker thread with a large stack,
+// the engine's reports become UCI lines, the host's timer and hard deadline
+// stop it, and the reader's `stop` and `ponderhit` reach it. Every call into
+// the engine while `Go` runs passes one gate, which lets it through only
+// while that very think is running.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/engine_api.h"
+#include "output.h"
+#include "platform.h"
+#include "rules.h"
+#include "think_plan.h"
+#include "timer.h"
+
+namespace vigil::uci {
+
+struct SearcherAccess;
+
+class Searcher {
+public:
+    struct Request {
+        ThinkPlan plan;
+        Snapshot root;  // the position the engine holds
+        int lines = 1;  // MultiPV
+    };
+
+    Searcher(const EngineFunctions& engine, Writer& out, std::size_t stackBytes);
+    ~Searcher();
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // The host callbacks that route to the searcher: SetTimer, ReportLine,
+    // ReportCurrentMove, ReportNodes. Only one searcher exists at a time.
+    static void FillCallbacks(HostCallbacks& callbacks);
+    // Points the callbacks at this searcher's engine (after loading it).
+    void Attach(const EngineFunctions& engine);
+
+    // Starts a think on the engine's current position and options. The
+    // previous think must have ended (Searching() false).
+    void Start(const Request& request);
+    // `stop`: ends the think; its bestmove follows.
+    void Stop();
+    // `ponderhit`: the pondered move was played; the clock starts now.
+    void PonderHit();
+    // From Start until its bestmove line has been written.
+    bool Searching();
+    // Whether the running think ends without another command (by depth,
+    // time, nodes or mate, or because it was stopped).
+    bool EndsByItself();
+    // Waits until the worker has finished.
+    void Wait();
+
+private:
+    friend struct SearcherAccess;
+    void Run();
+    template <typename Call>
+    void CallEngine(uint64_t think, Call call);
+    void RequestStop();
+    Clock::time_point ClockStart() const;
+
+    int OnSetTimer(int ms);
+    void OnReportLine(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh);
+    void OnReportCurrentMove(int depth, int move);
+    void OnReportNodes(int count);
+    std::string BestMove();
+
+    const EngineFunctions* engine_;
+    Writer& out_;
+    std::size_t stackBytes_;
+    std::unique_ptr<platform::Thread> worker_;
+    Request request_;
+
+    // The gate: engine calls from other threads happen only while Go runs
+    // and only for the think they were meant for.
+    std::mutex gate_;
+    bool engineBusy_ = false;
+    std::atomic<uint64_t> thinkId_{0};
+
+    // The think's life as the reader sees it.
+    std::mutex stateMutex_;
+    std::condition_variable released_;
+    bool searching_ = false;
+    bool pondering_ = false;
+    bool stopped_ = false;
+    std::atomic<int64_t> clockStart_{0};  // Clock ticks; moved to the ponderhit
+
+    // Reports, touched only by the worker (inside Go and after it).
+    std::vector<std::string> bestLine_;
+    uint64_t nodes_ = 0;
+    uint32_t lastNodeCount_ = 0;
+    int currentLine_ = 0;
+    int currentMoveDepth_ = -1;
+    int currentMoveNumber_ = 0;
+    Clock::time_point lastCurrentMoveLine_{};
+
+    Timer timer_;
+};
+
+}  // namespace vigil::uci

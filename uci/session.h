@@ -1,0 +1,62 @@
+// The UCI session: reads commands, keeps the last good position and the
+// options, and maps every command onto the engine's operations.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_parser.h"
+#include "engine_module.h"
+#include "options.h"
+#include "output.h"
+#include "rules.h"
+#include "searcher.h"
+
+namespace vigil::uci {
+
+// The stack of the search thread: the engine's deepest recursion measured
+// over the bench, with a wide margin (see README, "Threads").
+constexpr std::size_t SearchStackBytes = 64u << 20;
+
+class Session {
+public:
+    Session(const EngineFunctions& engine, Writer& out);
+    ~Session();
+
+    // Handles one input line; false once the session should end (`quit`).
+    bool Handle(const std::string& line);
+    // End of input: a search that ends by itself finishes first and prints
+    // its bestmove; any other is stopped.
+    void EndOfInput();
+
+private:
+    void Uci();
+    void NewGame();
+    void SetOption(const std::vector<std::string>& words);
+    void Position(const std::vector<std::string>& words);
+    void Go(const std::vector<std::string>& words);
+    void Error(const std::string& message);
+    void Info(const std::string& message);
+    // Before a command that needs the engine idle: waits for a search that
+    // ends by itself; refuses (true) under infinite or ponder.
+    bool RefuseWhileSearching(const std::string& command);
+
+    void AllocateHash();
+    void LoadTablebases();
+    void SyncEnginePosition();
+
+    const EngineFunctions& engine_;
+    Writer& out_;
+    Options options_;
+    Searcher searcher_;
+
+    GamePosition position_;        // the last good position
+    GamePosition enginePosition_;  // what the engine holds
+    bool engineSynced_ = false;
+    int tablePieces_ = 0;          // largest piece count of the loaded tables
+    std::string tableMessage_;
+    bool tableMessageShown_ = false;
+};
+
+}  // namespace vigil::uci

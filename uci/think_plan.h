@@ -1,0 +1,49 @@
+// How one `go` becomes a think: the engine's time-control type and mode,
+// and the limits that the front end itself keeps (its timer, a hard
+// deadline, nodes, mate). Pure arithmetic, tested on its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "command_parser.h"
+
+namespace vigil::uci {
+
+// The engine's time-control types used here.
+namespace control {
+inline constexpr int FixedDepth = 0;
+inline constexpr int ExactMoveTime = 4;
+inline constexpr int HostClock = 6;
+inline constexpr int Unlimited = 7;  // any other type: no timer of the engine's own
+}  // namespace control
+
+struct ThinkPlan {
+    int controlType = control::Unlimited;
+    int params[4] = {0, 0, 0, 0};
+    int mode = 0;  // Go's mode: 0 thinks on its own time, 1 thinks without ending by time
+
+    // The host's timer fires TimeUp this many ms after the clock starts,
+    // whatever interval the engine asks for (movetime).
+    std::optional<int64_t> timerAtMs;
+    // StopNow this many ms after the clock starts, so that no clock runs out.
+    std::optional<int64_t> hardLimitMs;
+    std::optional<uint64_t> nodeLimit;  // stop at the first report at or past it
+    std::optional<int> mateMoves;       // stop at a mate in this many moves or fewer
+    std::optional<int> depthCap;        // stop once an iteration deeper than this starts
+
+    bool pondering = false;  // go ponder: the clock starts at ponderhit; bestmove not before it (or stop)
+    bool hold = false;       // infinite (or a bare go): bestmove only after stop
+};
+
+// The clock mapping's figures, in ms (see README, "Time").
+struct ClockBudget {
+    int64_t engineSeconds;  // param1 of the host-kept-clock type
+    int64_t movesToGo;      // param2
+    int64_t hardLimitMs;    // the host's deadline
+};
+ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs);
+
+ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs);
+
+}  // namespace vigil::uci
