@@ -1,0 +1,75 @@
+// Scripted sessions against the real build/vigil: a running engine process
+// per test and helpers that check what it answers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "rules.h"
+
+namespace vigil::uci::test {
+
+// A time limit that only guards against a hang.
+inline Milliseconds Patience(int ms) { return Milliseconds(ms * SlowFactor); }
+
+class UciSession : public ::testing::Test {
+protected:
+    void TearDown() override {
+        const int code = engine.Quit(Patience(3000));
+        EXPECT_EQ(code, 0) << "transcript:\n" << engine.TranscriptText() << "stderr:\n" << engine.ErrorOutput();
+    }
+
+    // The bestmove line's words, or empty when none came within `limit`.
+    std::vector<std::string> BestMove(Milliseconds limit) {
+        auto line = engine.WaitForPrefix("bestmove", limit);
+        return line ? Words(*line) : std::vector<std::string>{};
+    }
+
+    // Milliseconds from sending `command` until a line starting with
+    // `answer`; -1 when none came within `limit`.
+    double Latency(const std::string& command, const std::string& answer, Milliseconds limit) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.Send(command);
+        if (!engine.WaitForPrefix(answer, limit)) return -1;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Sends `lines`, then isready, and returns what came before readyok.
+    std::vector<std::string> Exchange(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) engine.Send(line);
+        engine.Send("isready");
+        std::vector<std::string> answer;
+        while (auto line = engine.WaitFor([](const std::string&) { return true; }, Patience(3000))) {
+            if (*line == "readyok") return answer;
+            answer.push_back(*line);
+        }
+        ADD_FAILURE() << "no readyok; transcript:\n" << engine.TranscriptText();
+        return answer;
+    }
+
+    EngineProcess engine;
+};
+
+// The legal moves of a position given as UCI does ("startpos" or a FEN) with
+// moves after it.
+inline std::vector<std::string> LegalMovesOf(const std::string& fen, const std::vector<std::string>& moves = {}) {
+    GamePosition position;
+    std::string error;
+    if (fen != "startpos") {
+        EXPECT_TRUE(rules::PositionFromFen(fen, position, error)) << error;
+    }
+    EXPECT_TRUE(rules::AppendMoves(position, moves, error)) << error;
+    return rules::LegalMoves(rules::TakeSnapshot(position));
+}
+
+inline bool Contains(const std::vector<std::string>& list, const std::string& item) {
+    for (const std::string& entry : list)
+        if (entry == item) return true;
+    return false;
+}
+
+}  // namespace vigil::uci::test
