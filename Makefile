@@ -3,9 +3,10 @@
 #   make test            build and run all tests
 #   make test-sanitize   the same with address and undefined-behaviour sanitizers, in build-sanitize/
 #   make bench-check     the bench signature of the release and the sanitizer build must agree
+#   make test-tsan       the front-end tests with the thread sanitizer, in build-tsan/
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test sanitize test-sanitize bench-check clean
+.PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan clean
 
 all: build
 
@@ -33,5 +34,14 @@ bench-check: build sanitize
 	echo "release:   $$release"; echo "sanitizer: $$sanitized"; \
 	if [ -z "$$release" ] || [ "$$release" != "$$sanitized" ]; then echo "bench signatures differ"; exit 1; fi
 
+# The front end, the module and the front-end tests, built with the thread
+# sanitizer; the scripted sessions run the sanitized build/vigil.
+tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGIL_TSAN=ON
+	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend uci_tests
+
+test-tsan: tsan
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L uci_tests
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-tsan

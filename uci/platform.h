@@ -35,11 +35,15 @@ class Thread {
 public:
     virtual ~Thread() = default;
     virtual void Join() = 0;
+    // After Join, for a thread started to measure its stack: the most bytes
+    // of stack it ever used; 0 otherwise.
+    virtual std::size_t StackUsed() const = 0;
 };
 
 // Starts `body` on a new thread with a stack of at least `stackBytes`; null
-// when no thread could be made.
-std::unique_ptr<Thread> StartThread(std::size_t stackBytes, std::function<void()> body);
+// when no thread could be made. With `measureStack` the stack is filled with
+// a pattern first, so that StackUsed can tell how deep the thread went.
+std::unique_ptr<Thread> StartThread(std::size_t stackBytes, std::function<void()> body, bool measureStack = false);
 
 // Reads standard input one line at a time (without the end-of-line
 // characters, "\r\n" or "\n"). Only the reader thread calls it; it blocks

@@ -2,9 +2,11 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform.h"
@@ -23,12 +25,17 @@ private:
     void* handle_;
 };
 
+constexpr unsigned char StackPattern = 0xA5;
+
 class PosixThread : public Thread {
 public:
     explicit PosixThread(std::function<void()> body) : body_(std::move(body)) {}
-    ~PosixThread() override { Join(); }
+    ~PosixThread() override {
+        Join();
+        if (stack_ != nullptr) munmap(stack_, stackSize_);
+    }
 
-    bool Start(std::size_t stackBytes) {
+    bool Start(std::size_t stackBytes, bool measure) {
         pthread_attr_t attributes;
         if (pthread_attr_init(&attributes) != 0) return false;
         const std::size_t minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
@@ -39,8 +46,8 @@ public:
             const std::size_t pageBytes = static_cast<std::size_t>(page);
             size = (size + pageBytes - 1) / pageBytes * pageBytes;
         }
-        bool ok = pthread_attr_setstacksize(&attributes, size) == 0 &&
-                  pthread_create(&thread_, &attributes, &PosixThread::Run, this) == 0;
+        bool ok = measure ? UsePaintedStack(attributes, size) : pthread_attr_setstacksize(&attributes, size) == 0;
+        ok = ok && pthread_create(&thread_, &attributes, &PosixThread::Run, this) == 0;
         pthread_attr_destroy(&attributes);
         started_ = ok;
         return ok;
@@ -52,15 +59,36 @@ public:
         started_ = false;
     }
 
+    // The stack grows down from its top: the untouched pattern is at the
+    // bottom.
+    std::size_t StackUsed() const override {
+        if (stack_ == nullptr || started_) return 0;
+        const unsigned char* bytes = static_cast<const unsigned char*>(stack_);
+        std::size_t untouched = 0;
+        while (untouched < stackSize_ && bytes[untouched] == StackPattern) ++untouched;
+        return stackSize_ - untouched;
+    }
+
 private:
     static void* Run(void* self) {
         static_cast<PosixThread*>(self)->body_();
         return nullptr;
     }
 
+    bool UsePaintedStack(pthread_attr_t& attributes, std::size_t size) {
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return false;
+        stack_ = memory;
+        stackSize_ = size;
+        std::memset(stack_, StackPattern, size);
+        return pthread_attr_setstack(&attributes, stack_, size) == 0;
+    }
+
     std::function<void()> body_;
     pthread_t thread_{};
     bool started_ = false;
+    void* stack_ = nullptr;
+    std::size_t stackSize_ = 0;
 };
 
 class PosixLineReader : public LineReader {
@@ -119,9 +147,9 @@ std::string ExecutableDirectory() {
 
 const char* DefaultModuleName() { return "libvigil.so"; }
 
-std::unique_ptr<Thread> StartThread(std::size_t stackBytes, std::function<void()> body) {
+std::unique_ptr<Thread> StartThread(std::size_t stackBytes, std::function<void()> body, bool measureStack) {
     auto thread = std::make_unique<PosixThread>(std::move(body));
-    if (!thread->Start(stackBytes)) return nullptr;
+    if (!thread->Start(stackBytes, measureStack)) return nullptr;
     return thread;
 }
 

@@ -25,7 +25,7 @@ int RemainingMs(SteadyClock::time_point deadline) {
 
 }  // namespace
 
-EngineProcess::EngineProcess(const std::vector<std::string>& arguments) {
+EngineProcess::EngineProcess(const std::vector<std::string>& arguments, const std::string& program) {
     signal(SIGPIPE, SIG_IGN);
     char pattern[] = "/tmp/vigil-stderr-XXXXXX";
     int errorFd = mkstemp(pattern);
@@ -40,12 +40,12 @@ EngineProcess::EngineProcess(const std::vector<std::string>& arguments) {
         close(toChild[1]);
         close(fromChild[0]);
         std::vector<char*> argv;
-        std::string program = VIGIL_FRONTEND_PATH;
-        argv.push_back(program.data());
+        std::string path = program;
+        argv.push_back(path.data());
         std::vector<std::string> copies = arguments;
         for (std::string& argument : copies) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     close(errorFd);

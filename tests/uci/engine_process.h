@@ -22,7 +22,9 @@ inline constexpr int SlowFactor = 1;
 
 class EngineProcess {
 public:
-    explicit EngineProcess(const std::vector<std::string>& arguments = {});
+    // Runs build/vigil with `arguments`, or another program when given.
+    explicit EngineProcess(const std::vector<std::string>& arguments = {},
+                           const std::string& program = VIGIL_FRONTEND_PATH);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

@@ -16,6 +16,10 @@ namespace vigil::uci::test {
 // A time limit that only guards against a hang.
 inline Milliseconds Patience(int ms) { return Milliseconds(ms * SlowFactor); }
 
+// A protocol time limit (stop, isready, movetime). The plain build checks it;
+// sanitizer builds, many times slower, check only that the answer comes.
+inline double ProtocolLimitMs(double ms) { return SlowFactor == 1 ? ms : 5000.0; }
+
 class UciSession : public ::testing::Test {
 protected:
     void TearDown() override {

@@ -124,14 +124,14 @@ TEST_F(UciSession, InfiniteHoldsBestMoveUntilStop) {
     for (int i = 0; i < 5; ++i) {
         double ms = Latency("isready", "readyok", Patience(1000));
         EXPECT_GE(ms, 0);
-        EXPECT_LE(ms, 10.0);
+        EXPECT_LE(ms, ProtocolLimitMs(10.0));
     }
     const auto start = std::chrono::steady_clock::now();
     engine.Send("stop");
     std::vector<std::string> best = BestMove(Patience(2000));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_GE(best.size(), 2u) << engine.TranscriptText();
-    EXPECT_LE(ms, 50.0);
+    EXPECT_LE(ms, ProtocolLimitMs(50.0));
     EXPECT_TRUE(Contains(LegalMovesOf("startpos", {"d2d4"}), best[1])) << best[1];
 }
 
@@ -145,7 +145,7 @@ TEST_F(UciSession, PonderHitThenTheMoveComesOnTheClock) {
     std::vector<std::string> best = BestMove(Patience(2000));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     ASSERT_GE(best.size(), 2u) << engine.TranscriptText();
-    EXPECT_LT(ms, 1000.0);  // within the clock that started at ponderhit
+    EXPECT_LT(ms, ProtocolLimitMs(1000.0));  // within the clock that started at ponderhit
     EXPECT_TRUE(Contains(LegalMovesOf("startpos", {"e2e4", "e7e5"}), best[1])) << best[1];
 }
 
@@ -156,7 +156,7 @@ TEST_F(UciSession, PonderThenStop) {
         EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
     double ms = Latency("stop", "bestmove", Patience(2000));
     EXPECT_GE(ms, 0) << engine.TranscriptText();
-    EXPECT_LE(ms, 50.0);
+    EXPECT_LE(ms, ProtocolLimitMs(50.0));
     // The next search runs normally.
     engine.Send("position startpos moves e2e4 e7e5 g1f3");
     engine.Send("go depth 2");

@@ -1,0 +1,52 @@
+// A real client that none of us wrote: Debian's polyglot adapter drives
+// build/vigil in an xboard-protocol session and plays a game to its end.
+#include <cstdio>
+#include <filesystem>
+
+#include "session_fixture.h"
+
+namespace vigil::uci::test {
+namespace {
+
+constexpr const char* Polyglot = "/usr/games/polyglot";
+
+bool IsResult(const std::string& line) {
+    return line.rfind("1-0", 0) == 0 || line.rfind("0-1", 0) == 0 || line.rfind("1/2-1/2", 0) == 0;
+}
+
+// Queen and king against king: the engine plays both sides (xboard `go` makes
+// it play the side to move) until polyglot declares the result.
+TEST(UciPolyglot, XboardSessionPlaysAGameToItsEnd) {
+    if (!std::filesystem::exists(Polyglot)) GTEST_SKIP() << "polyglot is not installed";
+    EngineProcess xboard({"-noini", "-ec", VIGIL_FRONTEND_PATH, "-log", "false"}, Polyglot);
+    xboard.Send("xboard");
+    xboard.Send("protover 2");
+    ASSERT_TRUE(xboard.WaitFor([](const std::string& l) { return l.find("done=1") != std::string::npos; },
+                               Patience(10000)))
+        << xboard.TranscriptText();
+    xboard.Send("new");
+    xboard.Send("force");
+    xboard.Send("setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1");
+    xboard.Send("sd 8");
+    std::string result;
+    int moves = 0;
+    for (; moves < 150 && result.empty(); ++moves) {
+        xboard.Send("go");
+        auto line = xboard.WaitFor(
+            [](const std::string& l) { return l.rfind("move ", 0) == 0 || IsResult(l) || l.rfind("Illegal", 0) == 0; },
+            Patience(20000));
+        ASSERT_TRUE(line) << xboard.TranscriptText();
+        ASSERT_NE(line->rfind("Illegal", 0), 0u) << xboard.TranscriptText();
+        if (IsResult(*line)) result = *line;
+        // A result may follow the last move at once.
+        for (const std::string& next : xboard.Collect(Milliseconds(50)))
+            if (IsResult(next)) result = next;
+    }
+    ASSERT_FALSE(result.empty()) << "no result after " << moves << " moves\n" << xboard.TranscriptText();
+    std::printf("polyglot game: %d moves, %s\n", moves, result.c_str());
+    xboard.Send("quit");
+    EXPECT_EQ(xboard.WaitExit(Patience(5000)), 0) << xboard.TranscriptText();
+}
+
+}  // namespace
+}  // namespace vigil::uci::test
