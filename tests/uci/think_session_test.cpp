@@ -1,0 +1,173 @@
+// Scripted sessions that need the engine's real think: reports, time limits,
+// several lines, tablebase scores, mate and node limits.
+#include <chrono>
+#include <map>
+#include <set>
+
+#include "session_fixture.h"
+
+namespace vigil::uci::test {
+namespace {
+
+bool IsInfoLine(const std::string& line) { return line.rfind("info depth ", 0) == 0 && line.find(" pv ") != std::string::npos; }
+
+// The value after `key` in a line ("score" -> "cp 25"; "depth" -> "9").
+std::string Field(const std::string& line, const std::string& key, int words = 1) {
+    std::vector<std::string> w = Words(line);
+    for (std::size_t i = 0; i + words < w.size(); ++i)
+        if (w[i] == key) {
+            std::string value = w[i + 1];
+            for (int k = 2; k <= words; ++k) value += " " + w[i + k];
+            return value;
+        }
+    return {};
+}
+
+class UciThink : public UciSession {
+protected:
+    void SetUp() override {
+        // These sessions need a think that reports lines.
+        engine.Send("go depth 3");
+        BestMove(Patience(10000));
+        bool reported = false;
+        for (const std::string& line : engine.Transcript()) reported = reported || IsInfoLine(line);
+        if (!reported) GTEST_SKIP() << "the engine reports no line: its think is not built";
+    }
+
+    std::vector<std::string> InfoLinesUntilBestMove(std::vector<std::string>& best, Milliseconds limit) {
+        std::vector<std::string> info;
+        while (auto line = engine.WaitFor([](const std::string&) { return true; }, limit)) {
+            if (line->rfind("bestmove", 0) == 0) {
+                best = Words(*line);
+                return info;
+            }
+            if (IsInfoLine(*line)) info.push_back(*line);
+        }
+        ADD_FAILURE() << "no bestmove:\n" << engine.TranscriptText();
+        return info;
+    }
+};
+
+TEST_F(UciThink, GoDepthReportsLinesAndPlaysTheirFirstMove) {
+    engine.Send("position startpos moves e2e4 e7e5");
+    engine.Send("go depth 8");
+    std::vector<std::string> best;
+    std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(30000));
+    ASSERT_FALSE(info.empty());
+    for (const char* key : {" depth ", " score ", " nodes ", " nps ", " time ", " pv "})
+        EXPECT_NE(info.back().find(key), std::string::npos) << key << " in " << info.back();
+    ASSERT_GE(best.size(), 2u);
+    const std::vector<std::string> pv = Words(info.back().substr(info.back().find(" pv ") + 4));
+    EXPECT_EQ(best[1], pv[0]);
+    EXPECT_TRUE(Contains(LegalMovesOf("startpos", {"e2e4", "e7e5"}), best[1]));
+    if (best.size() == 4) {
+        EXPECT_EQ(best[2], "ponder");
+        EXPECT_EQ(best[3], pv[1]);
+        EXPECT_TRUE(Contains(LegalMovesOf("startpos", {"e2e4", "e7e5", best[1]}), best[3]));
+    }
+}
+
+TEST_F(UciThink, MoveTimeAndClockAreKept) {
+    engine.Send("position startpos moves d2d4 d7d5 c2c4");
+    double ms = Latency("go movetime 500", "bestmove", Patience(5000));
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, ProtocolLimitMs(550.0));
+    // 2 s + 20 ms: the hard deadline is (2000 - 30) / 5 + 20 = 414 ms.
+    ms = Latency("go wtime 2000 btime 2000 winc 20 binc 20", "bestmove", Patience(5000));
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, ProtocolLimitMs(414.0 + 50.0));
+    // A flagging clock still gets a legal move at once.
+    ms = Latency("go wtime 5 btime 5", "bestmove", Patience(5000));
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, ProtocolLimitMs(50.0));
+}
+
+TEST_F(UciThink, StopEndsARealThinkAtOnce) {
+    engine.Send("position startpos");
+    engine.Send("go infinite");
+    engine.Collect(Milliseconds(500));
+    for (int i = 0; i < 3; ++i) {
+        double ms = Latency("isready", "readyok", Patience(1000));
+        EXPECT_GE(ms, 0);
+        EXPECT_LE(ms, ProtocolLimitMs(10.0));
+    }
+    double ms = Latency("stop", "bestmove", Patience(2000));
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, ProtocolLimitMs(50.0));
+}
+
+TEST_F(UciThink, PonderHitWithARealThink) {
+    engine.Send("position startpos moves e2e4 c7c5");
+    engine.Send("go ponder wtime 3000 btime 3000");
+    for (const std::string& line : engine.Collect(Milliseconds(400)))
+        EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+    double ms = Latency("ponderhit", "bestmove", Patience(5000));
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, ProtocolLimitMs((3000 - 30) / 5 + 50));
+}
+
+TEST_F(UciThink, ThreeLinesHaveThreeDistinctFirstMoves) {
+    engine.Send("setoption name MultiPV value 3");
+    engine.Send("position startpos moves e2e4");
+    engine.Send("go depth 7");
+    std::vector<std::string> best;
+    std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(60000));
+    // The last report of each line at the deepest depth.
+    std::map<std::string, std::string> firstMoves;
+    const std::string depth = info.empty() ? "" : Field(info.back(), "depth");
+    for (const std::string& line : info)
+        if (Field(line, "depth") == depth) firstMoves[Field(line, "multipv")] = Field(line, "pv");
+    ASSERT_EQ(firstMoves.size(), 3u) << engine.TranscriptText();
+    std::set<std::string> distinct;
+    for (const auto& [k, move] : firstMoves) distinct.insert(move);
+    EXPECT_EQ(distinct.size(), 3u) << engine.TranscriptText();
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_EQ(best[1], firstMoves["1"]);  // the best line's move, not the last line's
+}
+
+TEST_F(UciThink, TablebasesScoreRookMateAndKnightDraw) {
+    engine.Send("position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+    engine.Send("go depth 10");
+    std::vector<std::string> best;
+    std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(30000));
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(Field(info.back(), "score"), "mate") << info.back();
+    EXPECT_GT(std::stoi(Field(info.back(), "mate")), 0) << info.back();
+
+    engine.Send("position fen 8/8/8/4k3/8/8/8/N3K3 w - - 0 1");
+    engine.Send("go depth 10");
+    info = InfoLinesUntilBestMove(best, Patience(30000));
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(Field(info.back(), "score", 2), "cp 0") << info.back();
+
+    // Without tables the rook ending is no mate within this depth.
+    engine.Send("setoption name GaviotaTbPath value <empty>");
+    engine.WaitForPrefix("info string tablebases", Patience(3000));
+    engine.Send("position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+    engine.Send("go depth 10");
+    info = InfoLinesUntilBestMove(best, Patience(30000));
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(Field(info.back(), "score"), "cp") << info.back();
+}
+
+TEST_F(UciThink, MateAndNodeLimits) {
+    // A back-rank mate in one is a mate within two.
+    engine.Send("position fen 3r2k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1");
+    engine.Send("go mate 2");
+    std::vector<std::string> best;
+    std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(30000));
+    ASSERT_FALSE(info.empty());
+    EXPECT_EQ(Field(info.back(), "score", 2), "mate 1") << info.back();
+    ASSERT_GE(best.size(), 2u);
+    EXPECT_EQ(best[1], "d1d8");
+
+    engine.Send("position startpos");
+    engine.Send("go nodes 20000");
+    info = InfoLinesUntilBestMove(best, Patience(30000));
+    ASSERT_FALSE(info.empty());
+    EXPECT_GE(std::stoull(Field(info.back(), "nodes")), 20000u) << info.back();
+    EXPECT_TRUE(Contains(LegalMovesOf("startpos"), best[1]));
+}
+
+}  // namespace
+}  // namespace vigil::uci::test
