@@ -146,6 +146,9 @@ void Session::AllocateHash() {
     const int probeLimit = static_cast<int>(std::min<int64_t>(options_.Number(option::ProbeLimit), tablePieces_));
     engine_.FreeHash();
     const uint32_t got = engine_.NewGame(asked, probeLimit);
+    // The new table's memory is only mapped, not yet touched; clearing it
+    // once here pays for that now rather than in the first move's time.
+    if (got > 0) engine_.ClearHash();
     if (got == 0)
         Error("no memory for the hash table; set a smaller Hash");
     else if (got < asked / 2)
