@@ -53,10 +53,7 @@ void ReportNodesCallback(int count) {
 
 Searcher::Searcher(const EngineFunctions& engine, Writer& out, std::size_t stackBytes)
     : engine_(&engine), out_(out), stackBytes_(stackBytes), timer_([this](uint64_t think, Timer::Kind kind) {
-          if (kind == Timer::Kind::Engine)
-              CallEngine(think, [this] { engine_->TimeUp(); });
-          else
-              CallEngine(think, [this] { engine_->StopNow(); });
+          CallEngine(think, kind == Timer::Kind::Engine ? Call::TimeUp : Call::StopNow);
       }) {
     Active.store(this);
 }
@@ -76,10 +73,40 @@ void Searcher::FillCallbacks(HostCallbacks& callbacks) {
 
 void Searcher::Attach(const EngineFunctions& engine) { engine_ = &engine; }
 
-template <typename Call>
+namespace {
+// Set on the search thread: its callbacks may take the gate (nothing it
+// holds while inside Go), unlike a SetTimer nested in a call through the gate.
+thread_local bool OnSearchThread = false;
+}  // namespace
+
+void Searcher::Deliver(Call call) {
+    switch (call) {
+        case Call::StopNow: engine_->StopNow(); break;
+        case Call::PonderHit: engine_->PonderHit(); break;
+        case Call::TimeUp: engine_->TimeUp(); break;
+    }
+}
+
 void Searcher::CallEngine(uint64_t think, Call call) {
     std::lock_guard lock(gate_);
-    if (engineBusy_ && thinkId_.load() == think) call();
+    if (phase_ == Phase::Finished || thinkId_.load() != think) return;
+    if (phase_ == Phase::Running) {
+        Deliver(call);
+    } else if (call == Call::StopNow) {
+        pendingStop_ = true;
+    } else if (call == Call::PonderHit) {
+        pendingPonderHit_ = true;
+    }
+}
+
+void Searcher::ThinkRuns() {
+    if (!OnSearchThread || runningSeen_) return;
+    runningSeen_ = true;
+    std::lock_guard lock(gate_);
+    phase_ = Phase::Running;
+    if (pendingPonderHit_) Deliver(Call::PonderHit);
+    if (pendingStop_) Deliver(Call::StopNow);
+    pendingStop_ = pendingPonderHit_ = false;
 }
 
 Clock::time_point Searcher::ClockStart() const { return Clock::time_point(Clock::duration(clockStart_.load())); }
@@ -94,7 +121,12 @@ void Searcher::Start(const Request& request) {
     currentMoveDepth_ = -1;
     currentMoveNumber_ = 0;
     lastCurrentMoveLine_ = Clock::now();
-    thinkId_.fetch_add(1);
+    {
+        std::lock_guard lock(gate_);
+        thinkId_.fetch_add(1);
+        phase_ = Phase::Starting;
+        pendingStop_ = pendingPonderHit_ = false;
+    }
     {
         std::lock_guard lock(stateMutex_);
         searching_ = true;
@@ -106,6 +138,10 @@ void Searcher::Start(const Request& request) {
     if (!worker_) {
         // No thread: answer at once rather than leave the GUI waiting.
         out_.Line("info string error: cannot start the search thread");
+        {
+            std::lock_guard gate(gate_);
+            phase_ = Phase::Finished;
+        }
         std::lock_guard lock(stateMutex_);
         searching_ = false;
         out_.Line(BestMoveLine(rules::FallbackMove(request_.root), ""));
@@ -113,19 +149,17 @@ void Searcher::Start(const Request& request) {
 }
 
 void Searcher::Run() {
+    OnSearchThread = true;
     const ThinkPlan& plan = request_.plan;
     const uint64_t think = thinkId_.load();
     engine_->SetTimeControl(plan.controlType, plan.params[0], plan.params[1], plan.params[2], plan.params[3]);
-    {
-        std::lock_guard lock(gate_);
-        engineBusy_ = true;
-    }
+    runningSeen_ = false;
     if (!plan.pondering && plan.hardLimitMs)
         timer_.Arm(Timer::Kind::Hard, think, ClockStart() + std::chrono::milliseconds(*plan.hardLimitMs));
     engine_->Go(request_.lines, plan.mode);
     {
         std::lock_guard lock(gate_);
-        engineBusy_ = false;
+        phase_ = Phase::Finished;
     }
     timer_.CancelAll();
     {
@@ -148,7 +182,7 @@ void Searcher::Stop() {
         stopped_ = true;
     }
     released_.notify_all();
-    CallEngine(thinkId_.load(), [this] { engine_->StopNow(); });
+    CallEngine(thinkId_.load(), Call::StopNow);
 }
 
 void Searcher::PonderHit() {
@@ -163,7 +197,7 @@ void Searcher::PonderHit() {
     const uint64_t think = thinkId_.load();
     if (request_.plan.hardLimitMs)
         timer_.Arm(Timer::Kind::Hard, think, now + std::chrono::milliseconds(*request_.plan.hardLimitMs));
-    CallEngine(think, [this] { engine_->PonderHit(); });
+    CallEngine(think, Call::PonderHit);
 }
 
 bool Searcher::Searching() {
@@ -182,11 +216,10 @@ void Searcher::Wait() {
     worker_.reset();
 }
 
-void Searcher::RequestStop() {
-    CallEngine(thinkId_.load(), [this] { engine_->StopNow(); });
-}
+void Searcher::RequestStop() { CallEngine(thinkId_.load(), Call::StopNow); }
 
 int Searcher::OnSetTimer(int ms) {
+    ThinkRuns();
     if (ms <= 0) {
         timer_.Cancel(Timer::Kind::Engine);
         return 0;
@@ -199,6 +232,7 @@ int Searcher::OnSetTimer(int ms) {
 }
 
 void Searcher::OnReportNodes(int count) {
+    ThinkRuns();
     // The engine counts in 32 bits; a long think wraps, the total does not.
     const uint32_t now = static_cast<uint32_t>(count);
     nodes_ += static_cast<uint32_t>(now - lastNodeCount_);
@@ -206,6 +240,7 @@ void Searcher::OnReportNodes(int count) {
 }
 
 void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh) {
+    ThinkRuns();
     // A line may end in a capture that nothing refuted; only its legal part
     // is shown, and a line whose first move is not legal is dropped.
     std::vector<std::string> pv = rules::LegalPrefix(request_.root, line, LineLength);
@@ -236,6 +271,7 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
 }
 
 void Searcher::OnReportCurrentMove(int depth, int move) {
+    ThinkRuns();
     if (move == NoMove) {
         // A new iteration; a mate search stops past its depth.
         if (request_.plan.depthCap && depth > *request_.plan.depthCap) RequestStop();

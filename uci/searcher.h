@@ -60,9 +60,16 @@ public:
 
 private:
     friend struct SearcherAccess;
+    enum class Call { StopNow, PonderHit, TimeUp };
     void Run();
-    template <typename Call>
+    // Calls the engine from any thread, if `think` is the running think. A
+    // stop or ponderhit that comes before the think has shown that it runs
+    // (its first callback) is kept and delivered by that callback: the think
+    // clears its stop flag and sets its mode and time limits when it starts.
     void CallEngine(uint64_t think, Call call);
+    void Deliver(Call call);
+    // On the search thread, inside a callback: the think runs.
+    void ThinkRuns();
     void RequestStop();
     Clock::time_point ClockStart() const;
 
@@ -81,7 +88,10 @@ private:
     // The gate: engine calls from other threads happen only while Go runs
     // and only for the think they were meant for.
     std::mutex gate_;
-    bool engineBusy_ = false;
+    enum class Phase { Starting, Running, Finished };
+    Phase phase_ = Phase::Finished;  // Running from the think's first callback until Go returns
+    bool pendingStop_ = false, pendingPonderHit_ = false;
+    bool runningSeen_ = false;  // the search thread's own copy, read without the gate
     std::atomic<uint64_t> thinkId_{0};
 
     // The think's life as the reader sees it.

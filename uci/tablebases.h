@@ -22,8 +22,10 @@ void Unload();
 // The ProbeEndgame callback: a 64-byte board image (a1, b1, ..., h8; 1..6
 // white pawn..king, 9..14 black), the side to move, the en-passant square
 // (0..63, 0 for none) and where the answer goes. Returns 1 and writes 0 for
-// a draw, n for a win of the side to move in n moves, -n for a loss in n
-// moves; returns 0 when the position is not in the tables.
+// a draw, n for a win of the side to move in n moves (mate on its n-th move),
+// -n for a loss in n moves (mated before its n-th move: a position that is
+// mate is -1); returns 0 when the position is not in the tables. These are
+// the distances for which the engine's scores equal its own mate scores.
 int Probe(const uint8_t* image, int blackToMove, int epSquare, int* result);
 
 // With the probing library: the answer for a probe result and its distance

@@ -107,11 +107,12 @@ int ConvertProbe(bool whiteToMove, unsigned info, unsigned plies, int* result) {
         *result = static_cast<int>((plies + 1) / 2);
         return 1;
     }
-    // The side to move is mated in plies / 2 of its moves; a position that is
-    // already mate has no distance the answer could carry, so it is left to
-    // the search.
-    const int moves = static_cast<int>(plies / 2);
-    if (moves == 0) return 0;
+    // The side to move is mated after plies / 2 moves of its own. The loss is
+    // counted with the move it then cannot make, plies / 2 + 1: the engine
+    // scores a loss in n as -10000 + 2n, which is then exactly its own score
+    // for a side mated that many plies later (-9998 + plies), and a position
+    // that is already mate is a loss in 1.
+    const int moves = static_cast<int>(plies / 2) + 1;
     *result = -moves;
     return 1;
 }

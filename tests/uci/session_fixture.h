@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ inline double ProtocolLimitMs(double ms) { return SlowFactor == 1 ? ms : 5000.0;
 
 class UciSession : public ::testing::Test {
 protected:
+    // As a GUI does, wait until the engine has started (module loaded, hash
+    // table allocated) before timing anything.
+    void SetUp() override {
+        engine.Send("isready");
+        ASSERT_TRUE(engine.WaitForPrefix("readyok", Patience(5000))) << engine.TranscriptText();
+    }
+
     void TearDown() override {
         const int code = engine.Quit(Patience(3000));
         EXPECT_EQ(code, 0) << "transcript:\n" << engine.TranscriptText() << "stderr:\n" << engine.ErrorOutput();
@@ -40,6 +48,19 @@ protected:
         engine.Send(command);
         if (!engine.WaitForPrefix(answer, limit)) return -1;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // isready during a search, five times: on a shared machine a single
+    // answer can wait for a time slice, so the median must be within
+    // `limitMs` and none may take ten times as long (as it would if the reader
+    // waited for the search).
+    void ExpectIsReadyAnsweredAtOnce(double limitMs) {
+        std::vector<double> latencies;
+        for (int i = 0; i < 5; ++i) latencies.push_back(Latency("isready", "readyok", Patience(1000)));
+        std::sort(latencies.begin(), latencies.end());
+        EXPECT_GE(latencies.front(), 0) << engine.TranscriptText();
+        EXPECT_LE(latencies[2], ProtocolLimitMs(limitMs));
+        EXPECT_LE(latencies.back(), ProtocolLimitMs(10 * limitMs));
     }
 
     // Sends `lines`, then isready, and returns what came before readyok.

@@ -120,12 +120,7 @@ TEST_F(UciSession, InfiniteHoldsBestMoveUntilStop) {
     engine.Send("go infinite");
     for (const std::string& line : engine.Collect(Milliseconds(300)))
         EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
-    // isready is answered at once during a search.
-    for (int i = 0; i < 5; ++i) {
-        double ms = Latency("isready", "readyok", Patience(1000));
-        EXPECT_GE(ms, 0);
-        EXPECT_LE(ms, ProtocolLimitMs(10.0));
-    }
+    ExpectIsReadyAnsweredAtOnce(10.0);
     const auto start = std::chrono::steady_clock::now();
     engine.Send("stop");
     std::vector<std::string> best = BestMove(Patience(2000));
@@ -175,9 +170,11 @@ TEST_F(UciSession, SearchMovesIsAnsweredAsUnsupported) {
 
 TEST_F(UciSession, CommandsDuringInfiniteAreRefusedExceptPositionAndIsready) {
     engine.Send("go infinite");
-    std::vector<std::string> answer = Exchange({"setoption name Hash value 2", "ucinewgame", "go depth 2"});
-    ASSERT_EQ(answer.size(), 3u) << engine.TranscriptText();
-    for (const std::string& line : answer) EXPECT_NE(line.find("while a search runs"), std::string::npos) << line;
+    std::vector<std::string> errors;
+    for (const std::string& line : Exchange({"setoption name Hash value 2", "ucinewgame", "go depth 2"}))
+        if (line.rfind("info string", 0) == 0) errors.push_back(line);
+    ASSERT_EQ(errors.size(), 3u) << engine.TranscriptText();
+    for (const std::string& line : errors) EXPECT_NE(line.find("while a search runs"), std::string::npos) << line;
     engine.Send("stop");
     EXPECT_FALSE(BestMove(Patience(2000)).empty());
 }

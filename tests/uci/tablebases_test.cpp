@@ -13,15 +13,19 @@ namespace {
 
 #if VIGIL_HAS_GAVIOTA
 
-TEST(UciTablebases, DistancesInPliesBecomeMovesOfTheSideToMove) {
+TEST(UciTablebases, DistancesInPliesBecomeTheEnginesMoveCounts) {
     const struct {
         bool whiteToMove;
         unsigned info, plies;
         int known, result;
     } cases[] = {
+        // Wins: mate on the n-th own move, 2n - 1 plies; the engine scores the
+        // position 9999 - 2n, its own score for a mate 2n - 1 plies away.
         {true, tb_DRAW, 0, 1, 0},     {true, tb_WMATE, 1, 1, 1},   {true, tb_WMATE, 7, 1, 4},
-        {false, tb_WMATE, 6, 1, -3},  {false, tb_BMATE, 3, 1, 2},  {true, tb_BMATE, 2, 1, -1},
-        {false, tb_WMATE, 0, 0, 0},  // already mated: left to the search
+        {false, tb_BMATE, 3, 1, 2},
+        // Losses: mated after plies / 2 own moves, counted with the one it cannot
+        // make; the engine's -10000 + 2n is then -9998 + plies.
+        {false, tb_WMATE, 6, 1, -4},  {true, tb_BMATE, 2, 1, -2},  {false, tb_WMATE, 0, 1, -1},
         {true, tb_UNKNOWN, 0, 0, 0},  {true, tb_FORBID, 0, 0, 0},
     };
     for (const auto& c : cases) {

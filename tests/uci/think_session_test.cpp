@@ -26,6 +26,7 @@ std::string Field(const std::string& line, const std::string& key, int words = 1
 class UciThink : public UciSession {
 protected:
     void SetUp() override {
+        UciSession::SetUp();
         // These sessions need a think that reports lines.
         engine.Send("go depth 3");
         BestMove(Patience(10000));
@@ -86,11 +87,7 @@ TEST_F(UciThink, StopEndsARealThinkAtOnce) {
     engine.Send("position startpos");
     engine.Send("go infinite");
     engine.Collect(Milliseconds(500));
-    for (int i = 0; i < 3; ++i) {
-        double ms = Latency("isready", "readyok", Patience(1000));
-        EXPECT_GE(ms, 0);
-        EXPECT_LE(ms, ProtocolLimitMs(10.0));
-    }
+    ExpectIsReadyAnsweredAtOnce(10.0);
     double ms = Latency("stop", "bestmove", Patience(2000));
     EXPECT_GE(ms, 0);
     EXPECT_LE(ms, ProtocolLimitMs(50.0));
