@@ -1,4 +1,4 @@
-// Scripted sessions that need the engine's real think: reports, time limits,
+// Scripted sessions of real thinks: reports, time limits, stop and ponder,
 // several lines, tablebase scores, mate and node limits.
 #include <chrono>
 #include <map>
@@ -25,16 +25,6 @@ std::string Field(const std::string& line, const std::string& key, int words = 1
 
 class UciThink : public UciSession {
 protected:
-    void SetUp() override {
-        UciSession::SetUp();
-        // These sessions need a think that reports lines.
-        engine.Send("go depth 3");
-        BestMove(Patience(10000));
-        bool reported = false;
-        for (const std::string& line : engine.Transcript()) reported = reported || IsInfoLine(line);
-        if (!reported) GTEST_SKIP() << "the engine reports no line: its think is not built";
-    }
-
     std::vector<std::string> InfoLinesUntilBestMove(std::vector<std::string>& best, Milliseconds limit) {
         std::vector<std::string> info;
         while (auto line = engine.WaitFor([](const std::string&) { return true; }, limit)) {
