@@ -38,7 +38,7 @@ bench-check: build sanitize
 # sanitizer; the scripted sessions run the sanitized build/vigil.
 tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGIL_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend uci_tests
+	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend vigil-tool uci_tests
 
 test-tsan: tsan
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L uci_tests

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench.h"
 #include "engine_module.h"
 #include "output.h"
 #include "platform.h"
@@ -14,7 +15,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: vigil [--module PATH]\n");
+    std::fprintf(stderr, "usage: vigil [--module PATH] [bench [DEPTH]]\n");
     return 2;
 }
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
             modulePath = argv[++i];
+        } else if (std::strcmp(argv[i], "bench") == 0 && argc - i <= 2) {
+            return RunBench(modulePath, i + 1 < argc ? argv[i + 1] : nullptr);
         } else {
             std::fprintf(stderr, "vigil: unknown argument '%s'\n", argv[i]);
             return Usage();

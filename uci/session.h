@@ -15,9 +15,11 @@
 
 namespace vigil::uci {
 
-// The stack of the search thread: the engine's deepest recursion measured
-// over the bench, with a wide margin (see README, "Threads").
-constexpr std::size_t SearchStackBytes = 64u << 20;
+// The stack of the search thread. `vigil bench` measures the deepest stack
+// the search uses: 25 KB over the bench at its default depth. The search's
+// ply limit (128 plies, each a few hundred bytes of frames) bounds it to well
+// under 128 KB; 8 MB leaves a margin of more than sixty times that.
+constexpr std::size_t SearchStackBytes = 8u << 20;
 
 class Session {
 public:

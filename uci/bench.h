@@ -1,0 +1,15 @@
+// vigil bench [DEPTH]: the bench of vigil-tool bench (the same positions,
+// each a fixed-depth think after a new game), run through the loaded module
+// on the search thread the front end uses, whose stack it measures.
+#pragma once
+
+#include <string>
+
+namespace vigil::uci {
+
+// Loads the module at `modulePath` and runs the bench; prints one line per
+// position, the deepest search stack, then `Nodes searched: N`,
+// `Time (ms): T` and `Nodes/second: X`. Returns the exit code (2: bad input).
+int RunBench(const std::string& modulePath, const char* depthText);
+
+}  // namespace vigil::uci
