@@ -1,31 +1,32 @@
 // A test host: loads the built module, calls its one export and drives the
 // engine through the operation table only.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/engine_api.h"
+#include "support/module_loader.h"
 
 namespace {
 
 using vigil::EngineFunctions;
 using vigil::HostCallbacks;
 using EngineInitFunction = void (*)(HostCallbacks*, EngineFunctions*);
+namespace support = vigil::testing_support;
 
 class ModuleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        module = dlopen(VIGIL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (module != nullptr) engineInit = reinterpret_cast<EngineInitFunction>(dlsym(module, "EngineInit"));
+        module = support::LoadModule(VIGIL_MODULE_PATH, loadError);
+        if (module != nullptr)
+            engineInit = reinterpret_cast<EngineInitFunction>(support::FindExport(module, "EngineInit"));
     }
 
     void SetUp() override {
-        ASSERT_NE(module, nullptr) << dlerror();
+        ASSERT_NE(module, nullptr) << loadError;
         ASSERT_NE(engineInit, nullptr);
         std::memset(&engine, 0, sizeof engine);
         HostCallbacks callbacks{};
@@ -37,6 +38,7 @@ protected:
     }
 
     static inline void* module = nullptr;
+    static inline std::string loadError;
     static inline EngineInitFunction engineInit = nullptr;
     EngineFunctions engine{};
 };
@@ -128,20 +130,9 @@ TEST_F(ModuleTest, PositionsAreSetThroughTheTable) {
 
 // The module exports exactly one symbol: EngineInit.
 TEST(ModuleExportsTest, OnlyEngineInitIsExported) {
-    if (std::system("command -v nm >/dev/null 2>&1") != 0) GTEST_SKIP() << "nm is not installed";
-    std::string command = std::string("nm -D --defined-only '") + VIGIL_MODULE_PATH + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<std::string> symbols;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        size_t lastSpace = text.rfind(' ');
-        symbols.push_back(lastSpace == std::string::npos ? text : text.substr(lastSpace + 1));
-    }
-    ASSERT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(symbols, std::vector<std::string>{"EngineInit"});
+    auto names = support::ExportedNames(VIGIL_MODULE_PATH);
+    if (!names) GTEST_SKIP() << "the module's exports cannot be read here";
+    EXPECT_EQ(*names, std::vector<std::string>{"EngineInit"});
 }
 
 }  // namespace

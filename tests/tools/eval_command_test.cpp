@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "game/keys.h"
 #include "game/position.h"
 #include "host/interface_state.h"
+#include "support/child_process.h"
 
 namespace vigil {
 namespace {
@@ -26,19 +25,12 @@ struct RunResult {
     std::string out;
 };
 
-// Runs vigil-tool with the given arguments (already quoted for the shell).
+// Runs vigil-tool with arguments written as on a shell's command line;
+// `withStderr` appends what it printed on stderr to the output.
 RunResult RunTool(const std::string& arguments, bool withStderr = false) {
-    std::string command = std::string(VIGIL_BUILD_DIR) + "/vigil-tool " + arguments + (withStderr ? " 2>&1" : "");
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    RunResult result{-1, {}};
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    testing_support::ProcessRun run =
+        testing_support::RunProcess(VIGIL_TOOL_PATH, testing_support::SplitWords(arguments));
+    return {run.exitCode, withStderr ? run.out + run.err : run.out};
 }
 
 // A minimal JSON reader for what the tool prints: objects, arrays, strings
