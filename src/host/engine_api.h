@@ -1,6 +1,7 @@
 // The tables through which a host drives the engine and hears from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vigil {
@@ -33,6 +34,44 @@ struct EngineFunctions {
     void (*GetDefaultOptions)(int32_t* options);
     int (*ClearHash)();
 };
+
+// One pointer per slot, slots in the order above and nothing in between. In
+// the 32-bit Windows module a slot is 4 bytes, so the operations sit at byte
+// offsets 0, 4, ..., 52 and the callbacks at 0, 4, ..., 24; a 64-bit build
+// keeps the order with 8-byte slots.
+constexpr std::size_t SlotOffset(std::size_t slot) { return slot * sizeof(void*); }
+
+static_assert(sizeof(EngineFunctions) == SlotOffset(14));
+static_assert(offsetof(EngineFunctions, NewGame) == SlotOffset(0));
+static_assert(offsetof(EngineFunctions, FreeHash) == SlotOffset(1));
+static_assert(offsetof(EngineFunctions, SetPosition) == SlotOffset(2));
+static_assert(offsetof(EngineFunctions, PlayMove) == SlotOffset(3));
+static_assert(offsetof(EngineFunctions, SetTimeControl) == SlotOffset(4));
+static_assert(offsetof(EngineFunctions, slot5) == SlotOffset(5));
+static_assert(offsetof(EngineFunctions, SetMoveNumber) == SlotOffset(6));
+static_assert(offsetof(EngineFunctions, Go) == SlotOffset(7));
+static_assert(offsetof(EngineFunctions, PonderHit) == SlotOffset(8));
+static_assert(offsetof(EngineFunctions, StopNow) == SlotOffset(9));
+static_assert(offsetof(EngineFunctions, TimeUp) == SlotOffset(10));
+static_assert(offsetof(EngineFunctions, SetOptions) == SlotOffset(11));
+static_assert(offsetof(EngineFunctions, GetDefaultOptions) == SlotOffset(12));
+static_assert(offsetof(EngineFunctions, ClearHash) == SlotOffset(13));
+
+static_assert(sizeof(HostCallbacks) == SlotOffset(7));
+static_assert(offsetof(HostCallbacks, unused0) == SlotOffset(0));
+static_assert(offsetof(HostCallbacks, SetTimer) == SlotOffset(1));
+static_assert(offsetof(HostCallbacks, ReportLine) == SlotOffset(2));
+static_assert(offsetof(HostCallbacks, ReportCurrentMove) == SlotOffset(3));
+static_assert(offsetof(HostCallbacks, ReportNodes) == SlotOffset(4));
+static_assert(offsetof(HostCallbacks, ProbeEndgame) == SlotOffset(5));
+static_assert(offsetof(HostCallbacks, unused6) == SlotOffset(6));
+
+// The 32-bit module's byte offsets, as a 32-bit host lays the tables out.
+static_assert(sizeof(void*) != 4 ||
+              (sizeof(EngineFunctions) == 56 && offsetof(EngineFunctions, SetMoveNumber) == 24 &&
+               offsetof(EngineFunctions, Go) == 28 && offsetof(EngineFunctions, ClearHash) == 52 &&
+               sizeof(HostCallbacks) == 28 && offsetof(HostCallbacks, SetTimer) == 4 &&
+               offsetof(HostCallbacks, ProbeEndgame) == 20));
 
 // Fills `functions` (slot 5 untouched), copies the callbacks and the default
 // options, and points the engine's report hooks at their bridges.
