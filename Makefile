@@ -4,9 +4,13 @@
 #   make test-sanitize   the same with address and undefined-behaviour sanitizers, in build-sanitize/
 #   make bench-check     the bench signature of the release and the sanitizer build must agree
 #   make test-tsan       the front-end tests with the thread sanitizer, in build-tsan/
+#   make win32           the 32-bit Windows module build-win32/vigil.dll (cross build with MinGW-w64)
+#   make test-win32      build it and check its export table, imports and calling convention
+#   make win64           64-bit Windows: build-win64/vigil.dll, vigil-tool.exe and the unit tests
+#   make test-win64      build them and run the checks and the unit tests under wine64
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan clean
+.PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 clean
 
 all: build
 
@@ -43,5 +47,21 @@ tsan:
 test-tsan: tsan
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L uci_tests
 
+win32:
+	cmake -S . -B build-win32 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DVIGIL_UNIT_TESTS=OFF
+	cmake --build build-win32 -j $(JOBS)
+
+test-win32: win32
+	cd build-win32 && ctest --output-on-failure
+
+win64:
+	cmake -S . -B build-win64 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DVIGIL_GTEST_SOURCE=/usr/src/googletest
+	cmake --build build-win64 -j $(JOBS)
+
+test-win64: win64
+	cd build-win64 && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf build build-sanitize build-tsan
+	rm -rf build build-sanitize build-tsan build-win32 build-win64
