@@ -8,9 +8,10 @@
 #   make test-win32      build it and check its export table, imports and calling convention
 #   make win64           64-bit Windows: build-win64/vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win64      build them and run the checks and the unit tests under wine64
+#   make bench-check-win64   the 64-bit Windows bench, under wine64, must give the Linux bench signature
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 clean
+.PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 clean
 
 all: build
 
@@ -62,6 +63,16 @@ win64:
 
 test-win64: win64
 	cd build-win64 && ctest --output-on-failure -j $(JOBS)
+
+# The full bench (its default depth) of the Linux build and of the 64-bit
+# Windows build under wine64 must search exactly the same tree. Windows
+# programs end their lines with "\r\n".
+WINE_RUN = tests/windows/wine-run $(CURDIR)/build-win64/wine-prefix
+bench-check-win64: build win64
+	@linux=$$(build/vigil-tool bench | grep '^Nodes searched:'); \
+	windows=$$($(WINE_RUN) build-win64/vigil-tool.exe bench | tr -d '\r' | grep '^Nodes searched:'); \
+	echo "linux:   $$linux"; echo "windows: $$windows"; \
+	if [ -z "$$linux" ] || [ "$$linux" != "$$windows" ]; then echo "bench signatures differ"; exit 1; fi
 
 clean:
 	rm -rf build build-sanitize build-tsan build-win32 build-win64
