@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,9 +53,16 @@ public:
 private:
     bool ReadLine(std::string& line, std::chrono::steady_clock::time_point deadline);
 
-    int pid_ = -1;
-    int input_ = -1, output_ = -1;
-    std::string errorFile_;
+    // The platform's part (engine_process_posix.cpp, engine_process_windows.cpp):
+    // the running program and its pipes.
+    struct Child;
+    // Reads what the program printed into `buffer`, waiting until `deadline`
+    // at most: the number of bytes read, 0 on time-out, -1 at the end of output.
+    int ReadChunk(char* buffer, std::size_t size, std::chrono::steady_clock::time_point deadline);
+    // The exit code once the program has ended.
+    std::optional<int> PollExit();
+
+    std::unique_ptr<Child> child_;
     std::string buffer_;
     bool outputEnded_ = false;
     std::vector<std::string> transcript_;
