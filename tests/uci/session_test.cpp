@@ -160,6 +160,21 @@ TEST_F(UciSession, PonderThenStop) {
     EXPECT_TRUE(Contains(LegalMovesOf("startpos", {"e2e4", "e7e5", "g1f3"}), best[1])) << best[1];
 }
 
+// A build without the probing library (the Windows one) plays without tables
+// and says so after uciok; setting a path changes nothing but the message.
+TEST_F(UciSession, BuildWithoutTablebasesSaysSo) {
+    if (VIGIL_HAS_GAVIOTA) GTEST_SKIP() << "this build probes tablebases";
+    const std::string off = "info string tablebases: this build has no Gaviota probing library, probing is off";
+    engine.Send("uci");
+    ASSERT_TRUE(engine.WaitForPrefix("uciok", Patience(3000))) << engine.TranscriptText();
+    EXPECT_EQ(engine.WaitForPrefix("info string", Patience(3000)).value_or(""), off);
+    engine.Send("setoption name GaviotaTbPath value C:\\tables");
+    EXPECT_EQ(engine.WaitForPrefix("info string", Patience(3000)).value_or(""), off);
+    engine.Send("position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+    engine.Send("go depth 6");
+    EXPECT_GE(BestMove(Patience(10000)).size(), 2u) << engine.TranscriptText();
+}
+
 TEST_F(UciSession, SearchMovesIsAnsweredAsUnsupported) {
     engine.Send("go depth 2 searchmoves e2e4 d2d4");
     auto line = engine.WaitForPrefix("info string", Patience(2000));

@@ -113,6 +113,7 @@ TEST_F(UciThink, ThreeLinesHaveThreeDistinctFirstMoves) {
 }
 
 TEST_F(UciThink, TablebasesScoreRookMateAndKnightDraw) {
+    if (!VIGIL_HAS_GAVIOTA) GTEST_SKIP() << "this build probes no tablebases";
     engine.Send("position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
     engine.Send("go depth 10");
     std::vector<std::string> best;
