@@ -8,7 +8,7 @@
 #   make test-win32      build it and check its export table, imports and calling convention
 #   make win64           64-bit Windows: build-win64/vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win64      build them and run the checks and the unit tests under wine64
-#   make bench-check-win64   the 64-bit Windows bench, under wine64, must give the Linux bench signature
+#   make bench-check-win64   vigil.exe bench under wine64 must give the Linux bench signature
 JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 clean
@@ -51,7 +51,7 @@ test-tsan: tsan
 win32:
 	cmake -S . -B build-win32 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DVIGIL_UNIT_TESTS=OFF
-	cmake --build build-win32 -j $(JOBS)
+	cmake --build build-win32 -j $(JOBS) --target vigil
 
 test-win32: win32
 	cd build-win32 && ctest --output-on-failure
@@ -64,13 +64,13 @@ win64:
 test-win64: win64
 	cd build-win64 && ctest --output-on-failure -j $(JOBS)
 
-# The full bench (its default depth) of the Linux build and of the 64-bit
-# Windows build under wine64 must search exactly the same tree. Windows
-# programs end their lines with "\r\n".
+# The full bench (its default depth) of the Linux front end and of the 64-bit
+# Windows one, vigil.exe under wine64, must search exactly the same tree.
+# Windows programs end their lines with "\r\n".
 WINE_RUN = tests/windows/wine-run $(CURDIR)/build-win64/wine-prefix
 bench-check-win64: build win64
-	@linux=$$(build/vigil-tool bench | grep '^Nodes searched:'); \
-	windows=$$($(WINE_RUN) build-win64/vigil-tool.exe bench | tr -d '\r' | grep '^Nodes searched:'); \
+	@linux=$$(build/vigil bench | grep '^Nodes searched:'); \
+	windows=$$($(WINE_RUN) build-win64/vigil.exe bench | tr -d '\r' | grep '^Nodes searched:'); \
 	echo "linux:   $$linux"; echo "windows: $$windows"; \
 	if [ -z "$$linux" ] || [ "$$linux" != "$$windows" ]; then echo "bench signatures differ"; exit 1; fi
 
