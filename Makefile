@@ -68,9 +68,12 @@ test-win64: win64
 # Windows one, vigil.exe under wine64, must search exactly the same tree.
 # Windows programs end their lines with "\r\n".
 WINE_RUN = tests/windows/wine-run $(CURDIR)/build-win64/wine-prefix
+# CI compares at a smaller depth than the full bench to keep its time down;
+# WIN_BENCH_DEPTH=12 compares the full signature.
+WIN_BENCH_DEPTH ?= 10
 bench-check-win64: build win64
-	@linux=$$(build/vigil bench | grep '^Nodes searched:'); \
-	windows=$$($(WINE_RUN) build-win64/vigil.exe bench | tr -d '\r' | grep '^Nodes searched:'); \
+	@linux=$$(build/vigil bench $(WIN_BENCH_DEPTH) | grep '^Nodes searched:'); \
+	windows=$$($(WINE_RUN) build-win64/vigil.exe bench $(WIN_BENCH_DEPTH) | tr -d '\r' | grep '^Nodes searched:'); \
 	echo "linux:   $$linux"; echo "windows: $$windows"; \
 	if [ -z "$$linux" ] || [ "$$linux" != "$$windows" ]; then echo "bench signatures differ"; exit 1; fi
 
