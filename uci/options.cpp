@@ -41,8 +41,8 @@ bool ReadInteger(const std::string& text, int64_t& value) {
 }  // namespace
 
 Options::Options(const std::array<int32_t, 7>& engineDefaults, int64_t maxHashMb, std::string defaultTbPath) {
-    auto add = [this](OptionSpec spec) {
-        Entry entry{spec, spec.defaultNumber, spec.defaultText};
+    auto add = [this](OptionSpec definition) {
+        Entry entry{definition, definition.defaultNumber, definition.defaultText};
         entries_.push_back(std::move(entry));
     };
     add({option::Hash, OptionType::Spin, maxHashMb < 20 ? maxHashMb : 20, 1, maxHashMb, {}});
@@ -64,16 +64,16 @@ Options::Options(const std::array<int32_t, 7>& engineDefaults, int64_t maxHashMb
 std::vector<std::string> Options::UciLines() const {
     std::vector<std::string> lines;
     for (const Entry& entry : entries_) {
-        const OptionSpec& spec = entry.spec;
-        std::string line = std::string("option name ") + spec.name + " type " + TypeName(spec.type);
-        switch (spec.type) {
-            case OptionType::Check: line += spec.defaultNumber ? " default true" : " default false"; break;
+        const OptionSpec& definition = entry.definition;
+        std::string line = std::string("option name ") + definition.name + " type " + TypeName(definition.type);
+        switch (definition.type) {
+            case OptionType::Check: line += definition.defaultNumber ? " default true" : " default false"; break;
             case OptionType::Spin:
-                line += " default " + std::to_string(spec.defaultNumber) + " min " + std::to_string(spec.min) +
-                        " max " + std::to_string(spec.max);
+                line += " default " + std::to_string(definition.defaultNumber) + " min " + std::to_string(definition.min) +
+                        " max " + std::to_string(definition.max);
                 break;
             case OptionType::String:
-                line += " default " + (spec.defaultText.empty() ? std::string("<empty>") : spec.defaultText);
+                line += " default " + (definition.defaultText.empty() ? std::string("<empty>") : definition.defaultText);
                 break;
             case OptionType::Button: break;
         }
@@ -85,7 +85,7 @@ std::vector<std::string> Options::UciLines() const {
 const Options::Entry* Options::Find(const std::string& name) const {
     const std::string wanted = LowerCase(name);
     for (const Entry& entry : entries_)
-        if (LowerCase(entry.spec.name) == wanted) return &entry;
+        if (LowerCase(entry.definition.name) == wanted) return &entry;
     return nullptr;
 }
 
@@ -95,15 +95,15 @@ bool Options::Set(const SetOptionCommand& command, std::string& name, std::strin
         error = "unknown option '" + command.name + "'";
         return false;
     }
-    const OptionSpec& spec = entry->spec;
+    const OptionSpec& definition = entry->definition;
     const std::string value = command.value.value_or("");
-    switch (spec.type) {
+    switch (definition.type) {
         case OptionType::Button: break;
         case OptionType::String: entry->text = value == "<empty>" ? "" : value; break;
         case OptionType::Check: {
             const std::string lower = LowerCase(value);
             if (lower != "true" && lower != "false") {
-                error = std::string("option ") + spec.name + " takes true or false, not '" + value + "'";
+                error = std::string("option ") + definition.name + " takes true or false, not '" + value + "'";
                 return false;
             }
             entry->number = lower == "true" ? 1 : 0;
@@ -111,16 +111,16 @@ bool Options::Set(const SetOptionCommand& command, std::string& name, std::strin
         }
         case OptionType::Spin: {
             int64_t number = 0;
-            if (!ReadInteger(value, number) || number < spec.min || number > spec.max) {
-                error = std::string("option ") + spec.name + " takes a whole number from " + std::to_string(spec.min) +
-                        " to " + std::to_string(spec.max) + ", not '" + value + "'";
+            if (!ReadInteger(value, number) || number < definition.min || number > definition.max) {
+                error = std::string("option ") + definition.name + " takes a whole number from " + std::to_string(definition.min) +
+                        " to " + std::to_string(definition.max) + ", not '" + value + "'";
                 return false;
             }
             entry->number = number;
             break;
         }
     }
-    name = spec.name;
+    name = definition.name;
     return true;
 }
 

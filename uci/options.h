@@ -56,7 +56,7 @@ public:
 
 private:
     struct Entry {
-        OptionSpec spec;
+        OptionSpec definition;
         int64_t number;
         std::string text;
     };
