@@ -74,14 +74,8 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
     Move childLine[LineLength];
     for (;;) {
         // 3.1 Fetch.
-        Move move;
-        if (!node.StackEmpty()) {
-            move = node.Pop();
-        } else {
-            collecting = false;
-            move = NextCapture(node);
-            if (move == NullMove) return alpha;
-        }
+        const Move move = FetchMove(node, collecting, NextCapture);
+        if (move == NullMove) return alpha;
         const Square from = FromSquareOf(move);
         const Square to = ToSquareOf(move);
         PieceNode* mover = Board[from];

@@ -155,14 +155,8 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
     FrontierCall call{node, depth, alpha, false, NullMove};
     for (;;) {
         // 4.1 Fetch.
-        Move move;
-        if (!node.StackEmpty()) {
-            move = node.Pop();
-        } else {
-            collecting = false;
-            move = NextMove(node);
-            if (move == NullMove) break;
-        }
+        const Move move = FetchMove(node, collecting, NextMove);
+        if (move == NullMove) break;
         const Square from = FromSquareOf(move);
         const Square to = ToSquareOf(move);
         PieceNode* mover = Board[from];

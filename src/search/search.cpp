@@ -450,14 +450,8 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
     // 8. For each move.
     for (;;) {
         // 8.1 Fetch.
-        Move move;
-        if (!node.StackEmpty()) {
-            move = node.Pop();
-        } else {
-            collecting = false;
-            move = NextMove(node);
-            if (move == NullMove) break;
-        }
+        const Move move = FetchMove(node, collecting, NextMove);
+        if (move == NullMove) break;
         const Square from = FromSquareOf(move);
         const Square to = ToSquareOf(move);
         PieceNode* mover = Board[from];

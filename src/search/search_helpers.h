@@ -36,6 +36,14 @@ private:
     int count_ = 0;
 };
 
+// The next move of a loop: from the stack while it holds moves, then from
+// the generator; the first generator call ends the collecting of tried moves.
+inline Move FetchMove(SearchNode& node, bool& collecting, Move (*generate)(SearchNode&)) {
+    if (!node.StackEmpty()) return node.Pop();
+    collecting = false;
+    return generate(node);
+}
+
 // What a move gains on the tables: the victim's score plus the mover's
 // table difference.
 inline int MoveGain(const PieceNode* mover, Square from, Square to) {
