@@ -17,7 +17,6 @@ namespace vigil::uci {
 namespace {
 
 constexpr int FixedDepthType = 0;
-constexpr int LineLength = 19;
 
 // What the callbacks saw of the current think (the search thread writes,
 // the main thread reads after joining it).
