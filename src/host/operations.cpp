@@ -36,8 +36,10 @@ int SetPosition(const char* text) {
 }
 
 // 0 when the move was played; -1, with nothing changed, when it is not legal
-// in the game position (playing it would corrupt the board).
+// in the game position (playing it would corrupt the board), or when there
+// is no position yet (the board holds nothing to read the move against).
 int PlayMove(int move, int promotionLetter) {
+    if (!PositionReady) return -1;
     return PlayGameMove(ConvertHostMove(move, promotionLetter));
 }
 

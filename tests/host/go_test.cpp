@@ -88,6 +88,17 @@ TEST_F(GoTest, WithoutASuccessfullySetPositionDoesNothing) {
     EXPECT_EQ(entry->flags, 0x40);
 }
 
+TEST_F(GoTest, MovesBeforeAnyPositionAreRefused) {
+    PositionReady = false;  // as when the module is loaded
+    ASSERT_GT(engine.NewGame(4800, 0), 0u);
+    EXPECT_EQ(engine.PlayMove(0x3414, 0), -1);  // e2e4
+    EXPECT_EQ(engine.PlayMove(0, 0), -1);
+    EXPECT_EQ(engine.SetPosition("not a position"), -1);
+    EXPECT_EQ(engine.PlayMove(0x3414, 0), -1);
+    ASSERT_EQ(engine.SetPosition(nullptr), 0);
+    EXPECT_EQ(engine.PlayMove(0x3414, 0), 0);
+}
+
 TEST_F(GoTest, ARejectedPositionKeepsThePreviousOneUsable) {
     ASSERT_GT(engine.NewGame(48000, 0), 0u);
     ASSERT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/R3K3 w - -"), 0);
