@@ -9,9 +9,11 @@
 #   make win64           64-bit Windows: build-win64/vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win64      build them and run the checks and the unit tests under wine64
 #   make bench-check-win64   vigil.exe bench under wine64 must give the Linux bench signature
+#   make fuzz            the libFuzzer targets (clang), in build-fuzz/
+#   make fuzz-run        run every fuzz target for SECONDS seconds (default 60) on its corpus
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 clean
+.PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
 
 all: build
 
@@ -77,5 +79,27 @@ bench-check-win64: build win64
 	echo "linux:   $$linux"; echo "windows: $$windows"; \
 	if [ -z "$$linux" ] || [ "$$linux" != "$$windows" ]; then echo "bench signatures differ"; exit 1; fi
 
+# Fuzzing. Each target's committed corpus (fuzz/corpus/TARGET) seeds its
+# run; what the run finds new goes to build-fuzz/corpus/TARGET, and a crash
+# reproducer to build-fuzz/crash-*. Every plain and sanitizer build replays
+# the committed corpora as tests (fuzz_corpus_*).
+FUZZ_TARGETS = position_text host_calls uci_lines endgame_probe
+SECONDS ?= 60
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_COMPILER=clang++ -DVIGIL_FUZZ=ON -DVIGIL_UNIT_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_TARGETS))
+
+fuzz-run: fuzz
+	@status=0; for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$target; \
+	  echo "== fuzz-$$target for $(SECONDS) s"; \
+	  (cd build-fuzz && ./fuzz-$$target -max_total_time=$(SECONDS) -timeout=20 -rss_limit_mb=4096 \
+	    -print_final_stats=1 corpus/$$target ../fuzz/corpus/$$target) 2>&1 | \
+	    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec|==[0-9]+==|SUMMARY|fuzz check failed)' || true; \
+	  if ls build-fuzz/crash-* build-fuzz/timeout-* build-fuzz/oom-* >/dev/null 2>&1; then status=1; fi; \
+	done; \
+	if [ $$status -ne 0 ]; then echo "findings in build-fuzz/:"; ls build-fuzz/crash-* build-fuzz/timeout-* build-fuzz/oom-* 2>/dev/null; fi; \
+	exit $$status
+
 clean:
-	rm -rf build build-sanitize build-tsan build-win32 build-win64
+	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz

@@ -1,0 +1,123 @@
+#include "fuzz_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "board/board_check.h"
+#include "board/search_node.h"
+#include "host/interface_state.h"
+#include "search/hash_table.h"
+
+namespace vigil::fuzz {
+
+namespace {
+
+constexpr int ReportedLineLength = 19;
+constexpr int BoardImageSquares = 64;
+constexpr uint8_t LargestImageCode = 14;  // black king: 6 + 8
+
+FuzzHost Host;
+EndgameAnswer Endgame = nullptr;
+int CallbacksLeft = 0;
+StopAction Action = StopAction::StopNow;
+
+// One callback of the think spent; the budget's end stops it.
+void Spend() {
+    --CallbacksLeft;
+    if (CallbacksLeft > 0) return;
+    if (CallbacksLeft < 0 || Action == StopAction::StopNow) {
+        Host.engine.StopNow();
+    } else if (Action == StopAction::TimeUp) {
+        Host.engine.TimeUp();
+    } else {
+        Host.engine.PonderHit();
+    }
+}
+
+int SetTimer(int milliseconds) {
+    Require(milliseconds >= 0, "SetTimer with a negative time");
+    Spend();
+    return 0;
+}
+
+int ReportLine(int linesDone, int, int score, int, const uint16_t* line, int failHigh) {
+    Require(line != nullptr, "ReportLine without a line");
+    // The whole line must be readable: the sanitizer checks every entry.
+    unsigned sum = 0;
+    for (int i = 0; i < ReportedLineLength && line[i] != 0; ++i) sum += line[i];
+    (void)sum;
+    Require(linesDone >= 0 && linesDone <= 99, "ReportLine with a line count outside 0..99");
+    Require(score >= -MaxScore - 1 && score <= MaxScore + 1, "ReportLine with a score beyond the mate scores");
+    Require(failHigh == 0 || failHigh == 1, "ReportLine with a fail-high flag other than 0 or 1");
+    Spend();
+    return 0;
+}
+
+void ReportCurrentMove(int, int, int) { Spend(); }
+void ReportNodes(int) {}
+
+// The image must be a board a database could read: codes 0..14, one king
+// of each colour; the en-passant square a square or none.
+int ProbeEndgame(const uint8_t* image, int blackToMove, int epSquare, int* result) {
+    int whiteKings = 0, blackKings = 0;
+    for (int i = 0; i < BoardImageSquares; ++i) {
+        Require(image[i] <= LargestImageCode, "ProbeEndgame image with an unknown piece code");
+        whiteKings += image[i] == 6;
+        blackKings += image[i] == 14;
+    }
+    Require(whiteKings == 1 && blackKings == 1, "ProbeEndgame image without one king a side");
+    Require(blackToMove == 0 || blackToMove == 1, "ProbeEndgame side neither 0 nor 1");
+    Require(result != nullptr, "ProbeEndgame without a result slot");
+    (void)epSquare;
+    return Endgame != nullptr ? Endgame(image, blackToMove, epSquare, result) : 0;
+}
+
+}  // namespace
+
+void Require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+FuzzHost& FuzzHost::Start(EndgameAnswer endgame) {
+    FreeTable();
+    PositionReady = false;
+    TimeControl = {};
+    MoveNumber = 1;
+    ProbePieceLimit = 0;
+    EngineColour = 1;
+    Endgame = endgame;
+    HostCallbacks callbacks{nullptr, SetTimer, ReportLine, ReportCurrentMove, ReportNodes,
+                            endgame != nullptr ? ProbeEndgame : nullptr, nullptr};
+    InitialiseEngine(&callbacks, &Host.engine);
+    return Host;
+}
+
+int FuzzHost::Go(int lines, int mode, ThinkBudget budget) {
+    // The board state is large: keep it off the stack.
+    static auto before = std::make_unique<BoardState>();
+    static auto after = std::make_unique<BoardState>();
+    CaptureBoardState(*before);
+    CallbacksLeft = budget.callbacks < 1 ? 1 : budget.callbacks;
+    Action = budget.action;
+    const int result = engine.Go(lines, mode);
+    CaptureBoardState(*after);
+    // A think starts with a full evaluation, which rescores every piece and
+    // revalues the kinds; the placement and the counts must be as they were.
+    for (int i = 0; i < NodePoolSize; ++i) before->nodes[i].score = after->nodes[i].score;
+    for (int code = 0; code < 13; ++code) before->currentValue[code] = after->currentValue[code];
+    const std::string changed = CompareBoardStates(*before, *after);
+    if (!changed.empty()) std::fprintf(stderr, "board after the think: %s\n", changed.c_str());
+    Require(changed.empty(), "the think left the board changed");
+    const std::string fault = PositionReady ? BoardIsOk() : std::string();
+    if (!fault.empty()) std::fprintf(stderr, "board model: %s\n", fault.c_str());
+    Require(fault.empty(), "the board model is inconsistent after the think");
+    return result;
+}
+
+void FuzzHost::Finish() { engine.FreeHash(); }
+
+}  // namespace vigil::fuzz
