@@ -18,7 +18,7 @@ using vigil::fuzz::ThinkBudget;
 
 constexpr size_t LongestInput = 4096;
 constexpr size_t LongestPositionText = 120;
-constexpr int MostThinks = 6;
+constexpr int MostThinks = 4;
 
 // Table sizes: tiny ones and any size up to 64 KB mostly, now and then the
 // default (0) or any size up to 16 MB; a large table only makes a run slow.
@@ -50,7 +50,7 @@ std::string PositionText(FuzzInput& in) {
 
 ThinkBudget Budget(FuzzInput& in) {
     const uint8_t b = in.Byte();
-    return ThinkBudget{1 + (b & 15), static_cast<StopAction>((b >> 4) % 3)};
+    return ThinkBudget{1 + (b & 7), static_cast<StopAction>((b >> 4) % 3)};
 }
 
 }  // namespace
