@@ -1,9 +1,13 @@
 #include "fuzz_host.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "board/board_check.h"
 #include "board/search_node.h"
@@ -17,6 +21,11 @@ namespace {
 constexpr int ReportedLineLength = 19;
 constexpr int BoardImageSquares = 64;
 constexpr uint8_t LargestImageCode = 14;  // black king: 6 + 8
+
+// A think that runs this long gets StopNow from another thread, as a host's
+// timer would send it: a fixed-depth think of depth 60, say, starts at that
+// depth and may go for hours between two callbacks.
+constexpr auto LongestThink = std::chrono::seconds(2);
 
 FuzzHost Host;
 EndgameAnswer Endgame = nullptr;
@@ -74,6 +83,46 @@ int ProbeEndgame(const uint8_t* image, int blackToMove, int epSquare, int* resul
     return Endgame != nullptr ? Endgame(image, blackToMove, epSquare, result) : 0;
 }
 
+// The host's watchdog: one thread for the process, armed around each think.
+class Watchdog {
+public:
+    Watchdog() : thread_([this] { Run(); }) { thread_.detach(); }
+
+    void Arm() {
+        std::lock_guard lock(mutex_);
+        deadline_ = std::chrono::steady_clock::now() + LongestThink;
+        armed_ = true;
+        wake_.notify_one();
+    }
+
+    void Disarm() {
+        std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (!armed_) {
+                wake_.wait(lock);
+                continue;
+            }
+            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
+                std::chrono::steady_clock::now() >= deadline_) {
+                armed_ = false;
+                Host.engine.StopNow();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool armed_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+    std::thread thread_;
+};
+
 }  // namespace
 
 void Require(bool ok, const char* what) {
@@ -103,7 +152,10 @@ int FuzzHost::Go(int lines, int mode, ThinkBudget budget) {
     CaptureBoardState(*before);
     CallbacksLeft = budget.callbacks < 1 ? 1 : budget.callbacks;
     Action = budget.action;
+    static Watchdog* watchdog = new Watchdog;  // lives as long as the process
+    watchdog->Arm();
     const int result = engine.Go(lines, mode);
+    watchdog->Disarm();
     CaptureBoardState(*after);
     // A think starts with a full evaluation, which rescores every piece and
     // revalues the kinds; the placement and the counts must be as they were.
