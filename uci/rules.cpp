@@ -1,5 +1,7 @@
 #include "rules.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <mutex>
 
@@ -31,7 +33,10 @@ bool SetUp(const std::string& text) {
     return vigil::SetPosition(text.empty() ? nullptr : text.c_str()) == 0;
 }
 
+std::atomic<uint64_t> Listings{0};
+
 std::vector<Move> LegalRootMoves() {
+    Listings.fetch_add(1, std::memory_order_relaxed);
     PerftResult result = RunPerft(RootNode, 1, false);
     std::vector<Move> moves;
     for (int i = 0; i < result.rootMoveCount; ++i) moves.push_back(result.rootMoves[i].move);
@@ -180,6 +185,20 @@ bool AppendMoves(GamePosition& position, const std::vector<std::string>& moveTex
     }
     return true;
 }
+
+bool ExtendMoves(const GamePosition& known, GamePosition& position, const std::vector<std::string>& moveTexts,
+                 std::string& error) {
+    const bool sameBase = known.text == position.text && known.moveNumber == position.moveNumber;
+    const std::size_t count = known.moveTexts.size();
+    if (!sameBase || !position.moves.empty() || count > moveTexts.size() ||
+        !std::equal(known.moveTexts.begin(), known.moveTexts.end(), moveTexts.begin()))
+        return AppendMoves(position, moveTexts, error);
+    position = known;
+    const std::vector<std::string> fresh(moveTexts.begin() + static_cast<std::ptrdiff_t>(count), moveTexts.end());
+    return AppendMoves(position, fresh, error);
+}
+
+uint64_t LegalMoveListings() { return Listings.load(std::memory_order_relaxed); }
 
 Snapshot TakeSnapshot(const GamePosition& position) {
     std::lock_guard lock(BoardLock);

@@ -40,6 +40,19 @@ bool PositionFromFen(const std::string& fen, GamePosition& position, std::string
 // True when every move was played.
 bool AppendMoves(GamePosition& position, const std::vector<std::string>& moveTexts, std::string& error);
 
+// AppendMoves for a GUI that sends the whole game with every move: when
+// `known` (a position checked before) has the base of `position` and its
+// moves open `moveTexts`, `position` becomes `known` and only the moves after
+// those are checked. Checking a move lists the legal moves of its position,
+// so checking the whole game every time would cost work growing with the
+// game at every move. Otherwise it is AppendMoves.
+bool ExtendMoves(const GamePosition& known, GamePosition& position, const std::vector<std::string>& moveTexts,
+                 std::string& error);
+
+// How many times the rules have listed the legal moves of a position, for
+// tests of how much checking a command costs.
+uint64_t LegalMoveListings();
+
 // The position after all moves of `position`.
 Snapshot TakeSnapshot(const GamePosition& position);
 

@@ -197,8 +197,9 @@ void Session::Position(const std::vector<std::string>& words) {
         Error(error + "; the previous position is kept");
         return;
     }
-    // Moves up to a bad one are played, none after it.
-    if (!rules::AppendMoves(next, command.moves, error)) Error(error + "; the moves before it are played");
+    // Moves up to a bad one are played, none after it. Moves already checked
+    // in the last good position are not checked again.
+    if (!rules::ExtendMoves(position_, next, command.moves, error)) Error(error + "; the moves before it are played");
     position_ = std::move(next);
 }
 

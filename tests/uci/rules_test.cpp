@@ -82,5 +82,81 @@ TEST(UciRules, FallbackTakesTheMostValuablePieceElseTheFirstMove) {
     EXPECT_EQ(rules::GameOutcome(SnapshotOf("")), rules::Outcome::Playing);
 }
 
+std::vector<std::string> KnightDance(std::size_t plies) {
+    static const char* const steps[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::vector<std::string> moves;
+    for (std::size_t i = 0; i < plies; ++i) moves.push_back(steps[i % 4]);
+    return moves;
+}
+
+// A GUI sends the whole game with every move. Extending the last good
+// position checks only the new moves: one listing of legal moves each, not
+// one per move of the game (in a debug build the checks made a 300-ply game
+// cost 0.2 s per command, more than a fast game's increment).
+TEST(UciRules, ExtendingTheLastPositionChecksOnlyTheNewMoves) {
+    std::string error;
+    GamePosition known;
+    const std::vector<std::string> game = KnightDance(300);
+    ASSERT_TRUE(rules::ExtendMoves(GamePosition{}, known, game, error)) << error;
+    const std::vector<std::string> longer = [&] {
+        std::vector<std::string> moves = game;
+        for (const char* move : {"e2e4", "e7e5"}) moves.push_back(move);
+        return moves;
+    }();
+    uint64_t before = rules::LegalMoveListings();
+    GamePosition next;
+    ASSERT_TRUE(rules::ExtendMoves(known, next, longer, error)) << error;
+    EXPECT_EQ(rules::LegalMoveListings() - before, 2u);
+    GamePosition fresh;
+    ASSERT_TRUE(rules::AppendMoves(fresh, longer, error)) << error;
+    EXPECT_EQ(next.moves, fresh.moves);
+    EXPECT_EQ(next.moveTexts, fresh.moveTexts);
+    EXPECT_EQ(rules::TakeSnapshot(next).text, rules::TakeSnapshot(fresh).text);
+
+    // A bad move in the new part: the moves before it are played.
+    before = rules::LegalMoveListings();
+    std::vector<std::string> bad = game;
+    for (const char* move : {"e2e4", "e2e4", "d7d5"}) bad.push_back(move);
+    GamePosition stopped;
+    EXPECT_FALSE(rules::ExtendMoves(known, stopped, bad, error));
+    EXPECT_NE(error.find("illegal move 'e2e4'"), std::string::npos) << error;
+    EXPECT_EQ(stopped.moves.size(), game.size() + 1);
+    EXPECT_EQ(rules::LegalMoveListings() - before, 2u);
+}
+
+// Anything but an extension of the same game is checked from its base: a
+// new base, another move order, a take-back, the same moves from a FEN.
+TEST(UciRules, AnythingButAnExtensionIsCheckedInFull) {
+    std::string error;
+    GamePosition known;
+    ASSERT_TRUE(rules::AppendMoves(known, {"e2e4", "e7e5", "g1f3"}, error)) << error;
+    const std::string startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    struct Case {
+        std::string fen;  // empty: the start position
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"", {"d2d4", "e7e5", "g1f3"}},
+        {"", {"e2e4", "e7e5"}},
+        {"", {"e2e4", "c7c5", "g1f3", "d7d6"}},
+        {startFen, {"e2e4", "e7e5", "g1f3", "b8c6"}},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {"e2e4"}},
+    };
+    for (const Case& c : cases) {
+        GamePosition base;
+        if (!c.fen.empty()) {
+            ASSERT_TRUE(rules::PositionFromFen(c.fen, base, error)) << error;
+        }
+        GamePosition extended = base, fresh = base;
+        const uint64_t before = rules::LegalMoveListings();
+        ASSERT_TRUE(rules::ExtendMoves(known, extended, c.moves, error)) << error;
+        EXPECT_EQ(rules::LegalMoveListings() - before, c.moves.size()) << c.fen << " " << c.moves.size();
+        ASSERT_TRUE(rules::AppendMoves(fresh, c.moves, error)) << error;
+        EXPECT_EQ(extended.text, fresh.text);
+        EXPECT_EQ(extended.moveTexts, fresh.moveTexts);
+        EXPECT_EQ(rules::TakeSnapshot(extended).text, rules::TakeSnapshot(fresh).text);
+    }
+}
+
 }  // namespace
 }  // namespace vigil::uci
