@@ -11,9 +11,12 @@
 #   make bench-check-win64   vigil.exe bench under wine64 must give the Linux bench signature
 #   make fuzz            the libFuzzer targets (clang), in build-fuzz/
 #   make fuzz-run        run every fuzz target for SECONDS seconds (default 60) on its corpus
+#   make soak GAMES=N    N games of the sanitizer build against a Debian engine; fails on any fault
+#   make soak-tsan GAMES=N   the same with the thread-sanitizer build
 JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
+.PHONY: soak soak-tsan
 
 all: build
 
@@ -100,6 +103,23 @@ fuzz-run: fuzz
 	done; \
 	if [ $$status -ne 0 ]; then echo "findings in build-fuzz/:"; ls build-fuzz/crash-* build-fuzz/timeout-* build-fuzz/oom-* 2>/dev/null; fi; \
 	exit $$status
+
+# Soak: plays GAMES games of the sanitizer
+# build's front end (through tools/soak/ponder-proxy.mjs, pondering on in
+# half of them, MultiPV cycling) against Stockfish with the match runner in
+# MATCH_DIR, at SOAK_TC; games, logs and any sanitizer report go to
+# build-soak/ (build-soak-tsan/). It fails on any crash, hang, illegal move,
+# time forfeit, protocol fault or sanitizer report of Vigil's.
+GAMES ?= 20
+SOAK_TC ?= 2+0.05
+MATCH_DIR ?= $(CURDIR)/../shared/match
+SOAK = node tools/soak/soak.mjs --games $(GAMES) --tc $(SOAK_TC) --match $(MATCH_DIR)
+
+soak: sanitize
+	$(SOAK) --engine build-sanitize/vigil --sanitizer address --out build-soak
+
+soak-tsan: tsan
+	$(SOAK) --engine build-tsan/vigil --sanitizer thread --out build-soak-tsan
 
 clean:
 	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz
