@@ -13,10 +13,11 @@
 #   make fuzz-run        run every fuzz target for SECONDS seconds (default 60) on its corpus
 #   make soak GAMES=N    N games of the sanitizer build against a Debian engine; fails on any fault
 #   make soak-tsan GAMES=N   the same with the thread-sanitizer build
+#   make test-memcheck   build/vigil bench under valgrind's memcheck: no error, no leak
 JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
-.PHONY: soak soak-tsan
+.PHONY: soak soak-tsan test-memcheck
 
 all: build
 
@@ -105,6 +106,7 @@ fuzz-run: fuzz
 	exit $$status
 
 # Soak: plays GAMES games of the sanitizer
+# Soak and memory checks. The soak plays GAMES games of the sanitizer
 # build's front end (through tools/soak/ponder-proxy.mjs, pondering on in
 # half of them, MultiPV cycling) against Stockfish with the match runner in
 # MATCH_DIR, at SOAK_TC; games, logs and any sanitizer report go to
@@ -120,6 +122,15 @@ soak: sanitize
 
 soak-tsan: tsan
 	$(SOAK) --engine build-tsan/vigil --sanitizer thread --out build-soak-tsan
+
+# One bench of the release front end under memcheck: any invalid access, use
+# of uninitialised memory or definite or indirect leak fails. Depth 9 takes
+# about 30 s here (depth 10 about a minute).
+MEMCHECK_DEPTH ?= 9
+test-memcheck: build
+	valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect \
+	  --errors-for-leak-kinds=definite,indirect --error-exitcode=1 \
+	  --suppressions=tests/memcheck/vigil.supp build/vigil bench $(MEMCHECK_DEPTH)
 
 clean:
 	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz
