@@ -72,11 +72,14 @@ const mpvCycle = o.multipv.split(',').map(Number);
 if (mpvCycle.some((k) => !Number.isInteger(k) || k < 1 || k > 99)) die('--multipv takes values 1 to 99, comma-separated');
 // Both sides take 100 ms of overhead off their clocks: the engines share two
 // cores with the runner, the proxy and whatever else runs, and a sanitizer
-// build answers a stop some tens of milliseconds late.
+// build answers a stop some tens of milliseconds late. Vigil gets a 2 MB
+// table: every think ages the whole table and a stopped one clears its
+// marks, which under the sanitizers costs about 1.5 ms (address) to 4 ms
+// (thread) per MB, some 80 ms a move with the default 20 MB.
 if (o.opponentOpts.length === 0 && /stockfish/.test(o.opponent)) {
-  o.opponentOpts = ['Threads=1', 'Hash=16', 'Move Overhead=100', 'UCI_LimitStrength=true', 'UCI_Elo=1500'];
+  o.opponentOpts = ['Threads=1', 'Hash=16', 'Move Overhead=100', 'UCI_LimitStrength=true', 'UCI_Elo=1800'];
 }
-if (o.vigilOpts.length === 0) o.vigilOpts = ['Move Overhead=100'];
+if (o.vigilOpts.length === 0) o.vigilOpts = ['Hash=2', 'Move Overhead=100'];
 
 // The output folder, emptied; the runner's copy (with its chess.js) is kept.
 mkdirSync(o.out, { recursive: true });
@@ -301,7 +304,8 @@ const pondered = results.filter((r) => r.ponder && r.json).reduce((n, r) => n + 
 const rel = (p) => relative(process.cwd(), p) || '.';
 const lines = [
   '',
-  `=== soak (${o.sanitizer} sanitizer): ${total.games} of ${o.games} games, tc ${o.tc}, opponent ${o.opponent} ${o.opponentOpts.join(' ')}, ${((Date.now() - started) / 1000).toFixed(0)} s`,
+  `=== soak (${o.sanitizer} sanitizer): ${total.games} of ${o.games} games, tc ${o.tc}, ${((Date.now() - started) / 1000).toFixed(0)} s`,
+  `Vigil ${o.engine} (${o.vigilOpts.join(', ')}) against ${o.opponent} (${o.opponentOpts.join(', ')})`,
   `Vigil W/D/L: ${total.wins}/${total.draws}/${total.losses}   pondering on in ${pondered} games, MultiPV ${mpvCycle.join(',')}`,
   `ponder: ${ponderStats.ponderStarts} ponder searches, ${ponderStats.ponderHits} ponderhits, ${ponderStats.ponderMisses} stopped for another move, ${ponderStats.ponderAbandoned} stopped at the game's end; ${ponderStats.processes} engine processes`,
   'blocks: ' + results.map((r) => `${r.name} ${r.json ? `${r.json.wins}/${r.json.draws}/${r.json.losses}` : 'no result'}`).join(', '),
