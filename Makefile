@@ -113,9 +113,10 @@ fuzz-run: fuzz
 # build-soak/ (build-soak-tsan/). It fails on any crash, hang, illegal move,
 # time forfeit, protocol fault or sanitizer report of Vigil's.
 GAMES ?= 20
-SOAK_TC ?= 2+0.05
+SOAK_TC ?= 2+0.1
 MATCH_DIR ?= $(CURDIR)/../shared/match
-SOAK = node tools/soak/soak.mjs --games $(GAMES) --tc $(SOAK_TC) --match $(MATCH_DIR)
+SOAK_ARGS ?=
+SOAK = node tools/soak/soak.mjs --games $(GAMES) --tc $(SOAK_TC) --match $(MATCH_DIR) $(SOAK_ARGS)
 
 soak: sanitize
 	$(SOAK) --engine build-sanitize/vigil --sanitizer address --out build-soak

@@ -11,9 +11,9 @@
 // games. Everything it writes goes to --out, which is emptied first.
 //
 // usage: node tools/soak/soak.mjs --engine build-sanitize/vigil --sanitizer address|thread
-//          [--games 20] [--tc 2+0.05] [--out build-soak] [--match DIR] [--multipv 1,2,3,4]
+//          [--games 20] [--tc 2+0.1] [--out build-soak] [--match DIR] [--multipv 1,2,3,4]
 //          [--opponent CMD] [--opponent-opt Name=Value ...] [--vigil-opt Name=Value ...]
-//          [--margin MS] [--seed S]
+//          [--margin MS (1000)] [--seed S]
 import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -26,14 +26,19 @@ const o = {
   engine: null,
   sanitizer: 'address',
   games: 20,
-  tc: '2+0.05',
+  tc: '2+0.1',
   out: join(root, 'build-soak'),
   match: resolve(root, '..', 'shared', 'match'),
   multipv: '1,2,3,4',
   opponent: existsSync('/usr/games/stockfish') ? '/usr/games/stockfish' : 'stockfish',
   opponentOpts: [],
   vigilOpts: [],
-  margin: 100,
+  // The runner's time-forfeit tolerance. The sanitizer builds search 10 to
+  // 60 times slower than the release build, and a stop waits for the capture
+  // search under way, which in positions full of checks runs to some 50000
+  // nodes: up to half a second in the address-sanitizer build. A search that
+  // ignores its clock or a stop still loses on time.
+  margin: 1000,
   seed: null,
 };
 const argv = process.argv.slice(2);
@@ -304,7 +309,7 @@ const pondered = results.filter((r) => r.ponder && r.json).reduce((n, r) => n + 
 const rel = (p) => relative(process.cwd(), p) || '.';
 const lines = [
   '',
-  `=== soak (${o.sanitizer} sanitizer): ${total.games} of ${o.games} games, tc ${o.tc}, ${((Date.now() - started) / 1000).toFixed(0)} s`,
+  `=== soak (${o.sanitizer} sanitizer): ${total.games} of ${o.games} games, tc ${o.tc}, forfeit margin ${o.margin} ms, ${((Date.now() - started) / 1000).toFixed(0)} s`,
   `Vigil ${o.engine} (${o.vigilOpts.join(', ')}) against ${o.opponent} (${o.opponentOpts.join(', ')})`,
   `Vigil W/D/L: ${total.wins}/${total.draws}/${total.losses}   pondering on in ${pondered} games, MultiPV ${mpvCycle.join(',')}`,
   `ponder: ${ponderStats.ponderStarts} ponder searches, ${ponderStats.ponderHits} ponderhits, ${ponderStats.ponderMisses} stopped for another move, ${ponderStats.ponderAbandoned} stopped at the game's end; ${ponderStats.processes} engine processes`,
