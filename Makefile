@@ -13,11 +13,12 @@
 #   make fuzz-run        run every fuzz target for SECONDS seconds (default 60) on its corpus
 #   make soak GAMES=N    N games of the sanitizer build against a Debian engine; fails on any fault
 #   make soak-tsan GAMES=N   the same with the thread-sanitizer build
+#   make test-soak-proxy the soak's ponder proxy against a scripted engine
 #   make test-memcheck   build/vigil bench under valgrind's memcheck: no error, no leak
 JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
-.PHONY: soak soak-tsan test-memcheck
+.PHONY: soak soak-tsan test-memcheck test-soak-proxy
 
 all: build
 
@@ -123,6 +124,10 @@ soak: sanitize
 
 soak-tsan: tsan
 	$(SOAK) --engine build-tsan/vigil --sanitizer thread --out build-soak-tsan
+
+# The ponder proxy's own tests, against a scripted engine (Node only).
+test-soak-proxy:
+	node --test tools/soak/
 
 # One bench of the release front end under memcheck: any invalid access, use
 # of uninitialised memory or definite or indirect leak fails. Depth 9 takes
