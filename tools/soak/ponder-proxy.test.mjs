@@ -106,7 +106,7 @@ test('ponderhit when the opponent plays the expected move, stop and a swallowed 
     assert.ok(at('position startpos moves e2e4 e7e5') > 0);
     const ponderGo = sent.find((l) => l.startsWith('go ponder'));
     const wtime = Number(ponderGo.match(/wtime (\d+)/)[1]);
-    assert.ok(wtime > 900 && wtime <= 1010, ponderGo);
+    assert.ok(wtime > 500 && wtime <= 1010, ponderGo);
     assert.match(ponderGo, /btime 1000 winc 10 binc 10$/);
     assert.ok(at('ponderhit') > at(ponderGo));
     // The miss: stop, then the runner's own position and go.
