@@ -106,24 +106,25 @@ fuzz-run: fuzz
 	if [ $$status -ne 0 ]; then echo "findings in build-fuzz/:"; ls build-fuzz/crash-* build-fuzz/timeout-* build-fuzz/oom-* 2>/dev/null; fi; \
 	exit $$status
 
-# Soak: plays GAMES games of the sanitizer
 # Soak and memory checks. The soak plays GAMES games of the sanitizer
 # build's front end (through tools/soak/ponder-proxy.mjs, pondering on in
 # half of them, MultiPV cycling) against Stockfish with the match runner in
 # MATCH_DIR, at SOAK_TC; games, logs and any sanitizer report go to
-# build-soak/ (build-soak-tsan/). It fails on any crash, hang, illegal move,
+# SOAK_OUT, build-soak/ (build-soak-tsan/). Two soaks can run side by side
+# with their own SOAK_OUT and --seed in SOAK_ARGS. It fails on any crash, hang, illegal move,
 # time forfeit, protocol fault or sanitizer report of Vigil's.
 GAMES ?= 20
 SOAK_TC ?= 2+0.1
 MATCH_DIR ?= $(CURDIR)/../shared/match
 SOAK_ARGS ?=
+SOAK_OUT ?= build-soak
 SOAK = node tools/soak/soak.mjs --games $(GAMES) --tc $(SOAK_TC) --match $(MATCH_DIR) $(SOAK_ARGS)
 
 soak: sanitize
-	$(SOAK) --engine build-sanitize/vigil --sanitizer address --out build-soak
+	$(SOAK) --engine build-sanitize/vigil --sanitizer address --out $(SOAK_OUT)
 
 soak-tsan: tsan
-	$(SOAK) --engine build-tsan/vigil --sanitizer thread --out build-soak-tsan
+	$(SOAK) --engine build-tsan/vigil --sanitizer thread --out $(SOAK_OUT)-tsan
 
 # The ponder proxy's own tests, against a scripted engine (Node only).
 test-soak-proxy:
@@ -139,4 +140,4 @@ test-memcheck: build
 	  --suppressions=tests/memcheck/vigil.supp build/vigil bench $(MEMCHECK_DEPTH)
 
 clean:
-	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz
+	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz build-soak*
