@@ -17,12 +17,17 @@ constexpr int64_t MaxMovesToGo = 50;
 constexpr int64_t MaxClockSeconds = 40000;
 constexpr int64_t MaxMoveSeconds = 2000000;
 constexpr int MaxDepthUnits = 60;
+// The longest clock, increment or move time taken as given: some 31 years,
+// far beyond any game, and far inside what a deadline's nanosecond
+// arithmetic holds (a GUI's 10^14 ms overflowed it).
+constexpr int64_t LongestLimitMs = 1'000'000'000'000;
 
 }  // namespace
 
 ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs) {
-    const int64_t usable = std::max<int64_t>(0, timeLeftMs - overheadMs);
-    const int64_t increment = std::max<int64_t>(0, incrementMs);
+    const int64_t clock = std::clamp<int64_t>(timeLeftMs, 0, LongestLimitMs);
+    const int64_t usable = std::max<int64_t>(0, clock - overheadMs);
+    const int64_t increment = std::clamp<int64_t>(incrementMs, 0, LongestLimitMs);
     const int64_t f = std::clamp<int64_t>(movesToGo, 0, MaxMovesToGo);
     const int64_t horizon = f > 0 ? f : HorizonMoves;
     ClockBudget budget;
@@ -55,7 +60,8 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
         clock = BudgetForClock(*ownTime, ownIncrement.value_or(0), limits.movesToGo.value_or(0), overheadMs);
         tighten(clock->hardLimitMs);
     }
-    if (limits.moveTime) tighten(std::max<int64_t>(1, *limits.moveTime));
+    const int64_t moveTimeMs = std::clamp<int64_t>(limits.moveTime.value_or(1), 1, LongestLimitMs);
+    if (limits.moveTime) tighten(moveTimeMs);
     if (limits.nodes) plan.nodeLimit = static_cast<uint64_t>(std::max<int64_t>(1, *limits.nodes));
     if (limits.mate) {
         const int moves = static_cast<int>(std::clamp<int64_t>(*limits.mate, 1, MaxDepthUnits / 4));
@@ -67,10 +73,9 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
         plan.controlType = control::FixedDepth;
         plan.params[0] = static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, MaxDepthUnits));
     } else if (limits.moveTime) {
-        const int64_t ms = std::max<int64_t>(1, *limits.moveTime);
         plan.controlType = control::ExactMoveTime;
-        plan.params[0] = static_cast<int>(std::min((ms + 999) / 1000, MaxMoveSeconds));
-        plan.timerAtMs = ms;
+        plan.params[0] = static_cast<int>(std::min((moveTimeMs + 999) / 1000, MaxMoveSeconds));
+        plan.timerAtMs = moveTimeMs;
     } else if (clock) {
         plan.controlType = control::HostClock;
         plan.params[0] = static_cast<int>(clock->engineSeconds);

@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
+#include <string>
+
 namespace vigil::uci {
 namespace {
+
+ThinkPlan Plan(const std::string& go, bool whiteToMove = true) {
+    std::vector<std::string> errors;
+    GoLimits limits = ParseGo(SplitWords(go), errors);
+    EXPECT_TRUE(errors.empty()) << go;
+    return PlanThink(limits, whiteToMove, 30);
+}
 
 TEST(UciClockBudget, MapsTheClockOntoTheHostKeptType) {
     const struct {
@@ -35,11 +46,29 @@ TEST(UciClockBudget, MapsTheClockOntoTheHostKeptType) {
     EXPECT_EQ(BudgetForClock(60000, 0, 500, 0).movesToGo, 50);
 }
 
-ThinkPlan Plan(const std::string& go, bool whiteToMove = true) {
-    std::vector<std::string> errors;
-    GoLimits limits = ParseGo(SplitWords(go), errors);
-    EXPECT_TRUE(errors.empty()) << go;
-    return PlanThink(limits, whiteToMove, 30);
+// Absurd figures from a GUI give deadlines that a clock can still add to
+// the current time (in nanoseconds, as steady_clock counts) without overflow.
+TEST(UciThinkPlan, AbsurdTimesGiveDeadlinesAClockCanHold) {
+    constexpr int64_t most = std::numeric_limits<int64_t>::max(), least = std::numeric_limits<int64_t>::min();
+    const int64_t nanosecondsLeft = std::chrono::steady_clock::duration::max().count() -
+                                    std::chrono::steady_clock::now().time_since_epoch().count();
+    auto expectHoldable = [&](int64_t ms, const std::string& what) {
+        EXPECT_GE(ms, 1) << what;
+        EXPECT_LT(ms, nanosecondsLeft / 1000000) << what;
+    };
+    for (int64_t time : {most, least, int64_t{111111111111100}})
+        for (int64_t increment : {int64_t{0}, most, least}) {
+            const ClockBudget budget = BudgetForClock(time, increment, 0, 30);
+            expectHoldable(budget.hardLimitMs, std::to_string(time) + "+" + std::to_string(increment));
+            EXPECT_LE(budget.engineSeconds, 40000);
+        }
+    for (const std::string go : {"movetime 9223372036854775807", "wtime 111111111111100 btime 100",
+                                 "wtime 9223372036854775807 winc 9223372036854775807", "movetime -5"}) {
+        const ThinkPlan plan = Plan(go);
+        ASSERT_TRUE(plan.hardLimitMs) << go;
+        expectHoldable(*plan.hardLimitMs, go);
+        if (plan.timerAtMs) expectHoldable(*plan.timerAtMs, go);
+    }
 }
 
 TEST(UciThinkPlan, EachGoFormHasItsType) {
