@@ -248,16 +248,26 @@ for (let i = 0; i < combos.length; i++) {
 }
 
 // The moves of stopped ponder searches: legal, or 0000 with no legal move.
+// The positions come in game order and share most of their moves with the
+// one before: the board is carried on rather than replayed from the start.
 const illegalPonderMoves = [];
+let last = { base: null, moves: [], chess: null };
 for (const { position, move } of readJsonLines(files.moves)) {
   const w = position.split(/\s+/);
   const f = w.indexOf('fen');
   const m = w.indexOf('moves');
-  const chess = new rules.Chess(f >= 0 ? w.slice(f + 1, m >= 0 ? m : w.length).join(' ') : rules.DEFAULT_POSITION);
-  for (const mv of m >= 0 ? w.slice(m + 1) : []) {
+  const base = f >= 0 ? w.slice(f + 1, m >= 0 ? m : w.length).join(' ') : rules.DEFAULT_POSITION;
+  const moves = m >= 0 ? w.slice(m + 1) : [];
+  // Take back the last position's moves after the common start, then play on.
+  let common = 0;
+  if (last.base === base) while (common < last.moves.length && last.moves[common] === moves[common]) common++;
+  const chess = last.base === base ? last.chess : new rules.Chess(base);
+  for (let i = last.base === base ? last.moves.length : 0; i > common; i--) chess.undo();
+  for (const mv of moves.slice(common)) {
     const found = rules.findUciMove(chess, mv);
     chess.move({ from: found.from, to: found.to, promotion: found.promotion });
   }
+  last = { base, moves, chess };
   const ok = move === '0000' ? chess.moves().length === 0 : rules.findUciMove(chess, move) != null;
   if (!ok) illegalPonderMoves.push(`${move} after: ${position}`);
 }
