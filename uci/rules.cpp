@@ -186,11 +186,14 @@ bool AppendMoves(GamePosition& position, const std::vector<std::string>& moveTex
     return true;
 }
 
+bool SameBase(const GamePosition& a, const GamePosition& b) {
+    return a.text == b.text && a.moveNumber == b.moveNumber;
+}
+
 bool ExtendMoves(const GamePosition& known, GamePosition& position, const std::vector<std::string>& moveTexts,
                  std::string& error) {
-    const bool sameBase = known.text == position.text && known.moveNumber == position.moveNumber;
     const std::size_t count = known.moveTexts.size();
-    if (!sameBase || !position.moves.empty() || count > moveTexts.size() ||
+    if (!SameBase(known, position) || !position.moves.empty() || count > moveTexts.size() ||
         !std::equal(known.moveTexts.begin(), known.moveTexts.end(), moveTexts.begin()))
         return AppendMoves(position, moveTexts, error);
     position = known;

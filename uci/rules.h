@@ -40,6 +40,9 @@ bool PositionFromFen(const std::string& fen, GamePosition& position, std::string
 // True when every move was played.
 bool AppendMoves(GamePosition& position, const std::vector<std::string>& moveTexts, std::string& error);
 
+// Whether two positions start from the same position text and move number.
+bool SameBase(const GamePosition& a, const GamePosition& b);
+
 // AppendMoves for a GUI that sends the whole game with every move: when
 // `known` (a position checked before) has the base of `position` and its
 // moves open `moveTexts`, `position` becomes `known` and only the moves after

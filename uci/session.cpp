@@ -42,10 +42,6 @@ void HostMove(const std::string& text, int& move, int& letter) {
     letter = text.size() == 5 ? std::toupper(static_cast<unsigned char>(text[4])) : 0;
 }
 
-bool SameBase(const GamePosition& a, const GamePosition& b) {
-    return a.text == b.text && a.moveNumber == b.moveNumber;
-}
-
 bool IsPrefix(const std::vector<uint16_t>& prefix, const std::vector<uint16_t>& moves) {
     return prefix.size() <= moves.size() && std::equal(prefix.begin(), prefix.end(), moves.begin());
 }
@@ -205,7 +201,7 @@ void Session::Position(const std::vector<std::string>& words) {
 
 void Session::SyncEnginePosition() {
     std::size_t from = 0;
-    if (engineSynced_ && SameBase(enginePosition_, position_) && IsPrefix(enginePosition_.moves, position_.moves)) {
+    if (engineSynced_ && rules::SameBase(enginePosition_, position_) && IsPrefix(enginePosition_.moves, position_.moves)) {
         from = enginePosition_.moves.size();
     } else {
         const char* text = position_.text.empty() ? nullptr : position_.text.c_str();
