@@ -24,8 +24,9 @@ constexpr uint8_t LargestImageCode = 14;  // black king: 6 + 8
 
 // A think that runs this long gets StopNow from another thread, as a host's
 // timer would send it: a fixed-depth think of depth 60, say, starts at that
-// depth and may go for hours between two callbacks.
-constexpr auto LongestThink = std::chrono::seconds(2);
+// depth and may go for hours between two callbacks. Kept short so that the
+// fuzzer spends its time on many inputs rather than on a few long thinks.
+constexpr auto LongestThink = std::chrono::milliseconds(300);
 
 FuzzHost Host;
 EndgameAnswer Endgame = nullptr;
