@@ -1,5 +1,7 @@
 #include "host/operations.h"
 
+#include <algorithm>
+
 #include "board/board.h"
 #include "board/search_node.h"
 #include "game/host_moves.h"
@@ -89,9 +91,16 @@ int TimeUp() {
     return HostCalls.SetTimer(extension);
 }
 
+// Contempt and the root floor are scores: outside these ranges they would
+// push evaluations past the mate scores, overflow 32-bit sums or the
+// 16-bit scores of the table, and reach the host as meaningless scores.
+constexpr int32_t LargestContempt = 1000;
+
 void SetOptions(const int32_t* options) {
     if (options == nullptr) return;
-    CurrentOptions = {options[0], options[1], options[2], options[3], options[4], options[5], options[6]};
+    const int32_t contempt = std::clamp(options[4], -LargestContempt, LargestContempt);
+    const int32_t rootFloor = std::clamp(options[5], -MaxScore, MaxScore);
+    CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
 }
 
 void GetDefaultOptions(int32_t* options) {

@@ -2,6 +2,8 @@
 // timer, stop and ponder protocol and the bridges, with a recording host.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +115,33 @@ TEST_F(InterfaceTest, OperationsStoreWhatTheHostGives) {
     EXPECT_EQ(CurrentOptions.contempt, 25);
     EXPECT_EQ(CurrentOptions.rootFloor, -500);
     EXPECT_EQ(CurrentOptions.clearHashEachThink, 1);
+}
+
+// A host may pass any int: contempt and the root floor are held to the
+// scores the search can carry; the other options are kept as given.
+TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
+    struct Case {
+        int32_t contempt, rootFloor, expectedContempt, expectedFloor;
+    };
+    const Case cases[] = {
+        {-1000, -9999, -1000, -9999},
+        {1000, 9999, 1000, 9999},
+        {1001, 10000, 1000, 9999},
+        {-11052, -11052, -1000, -9999},
+        {INT32_MIN, INT32_MIN, -1000, -9999},
+        {INT32_MAX, INT32_MAX, 1000, 9999},
+    };
+    for (const Case& c : cases) {
+        const int32_t options[7] = {INT32_MIN, INT32_MAX, -7, INT32_MIN, c.contempt, c.rootFloor, INT32_MAX};
+        engine.SetOptions(options);
+        EXPECT_EQ(CurrentOptions.contempt, c.expectedContempt) << c.contempt;
+        EXPECT_EQ(CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
+        EXPECT_EQ(CurrentOptions.noTacticalReduction, INT32_MIN);
+        EXPECT_EQ(CurrentOptions.randomOpening, INT32_MAX);
+        EXPECT_EQ(CurrentOptions.noWinRule, -7);
+        EXPECT_EQ(CurrentOptions.reserved, INT32_MIN);
+        EXPECT_EQ(CurrentOptions.clearHashEachThink, INT32_MAX);
+    }
 }
 
 TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
