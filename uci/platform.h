@@ -47,12 +47,23 @@ std::unique_ptr<Thread> StartThread(std::size_t stackBytes, std::function<void()
 
 // Reads standard input one line at a time (without the end-of-line
 // characters, "\r\n" or "\n"). Only the reader thread calls it; it blocks
-// until a line or the end of input arrives.
+// until a line or the end of input arrives. The line splitting is shared;
+// each platform supplies only the raw reads.
 class LineReader {
 public:
     virtual ~LineReader() = default;
-    // False at the end of input (or on a read error).
-    virtual bool ReadLine(std::string& line) = 0;
+    // False at the end of input (or on a read error) with nothing left; a
+    // last line without an end-of-line character is still a line.
+    bool ReadLine(std::string& line);
+
+protected:
+    // Blocks until input arrives and reads at most `room` bytes of it into
+    // `buffer`; 0 at the end of input or on a read error.
+    virtual std::size_t ReadSome(char* buffer, std::size_t room) = 0;
+
+private:
+    char buffer_[4096];
+    std::size_t next_ = 0, end_ = 0;
 };
 
 std::unique_ptr<LineReader> StandardInputReader();

@@ -92,35 +92,15 @@ private:
 };
 
 class PosixLineReader : public LineReader {
-public:
-    bool ReadLine(std::string& line) override {
-        line.clear();
+protected:
+    std::size_t ReadSome(char* buffer, std::size_t room) override {
         for (;;) {
-            if (next_ == end_ && !Fill()) return !line.empty();
-            char c = buffer_[next_++];
-            if (c == '\n') break;
-            line.push_back(c);
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-    }
-
-private:
-    bool Fill() {
-        for (;;) {
-            ssize_t got = read(STDIN_FILENO, buffer_, sizeof buffer_);
-            if (got > 0) {
-                next_ = 0;
-                end_ = static_cast<std::size_t>(got);
-                return true;
-            }
+            const ssize_t got = read(STDIN_FILENO, buffer, room);
+            if (got > 0) return static_cast<std::size_t>(got);
             if (got < 0 && errno == EINTR) continue;
-            return false;
+            return 0;
         }
     }
-
-    char buffer_[4096];
-    std::size_t next_ = 0, end_ = 0;
 };
 
 }  // namespace

@@ -96,31 +96,12 @@ private:
 
 // Standard input through ReadFile: a pipe from a GUI or a console.
 class WindowsLineReader : public LineReader {
-public:
-    bool ReadLine(std::string& line) override {
-        line.clear();
-        for (;;) {
-            if (next_ == end_ && !Fill()) return !line.empty();
-            char c = buffer_[next_++];
-            if (c == '\n') break;
-            line.push_back(c);
-        }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
-    }
-
-private:
-    bool Fill() {
+protected:
+    std::size_t ReadSome(char* buffer, std::size_t room) override {
         DWORD got = 0;
-        if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer_, sizeof buffer_, &got, nullptr) || got == 0)
-            return false;
-        next_ = 0;
-        end_ = got;
-        return true;
+        if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, static_cast<DWORD>(room), &got, nullptr)) return 0;
+        return got;
     }
-
-    char buffer_[4096];
-    std::size_t next_ = 0, end_ = 0;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/windows_command_line.h"
 
 namespace vigil::testing_support {
 namespace {
@@ -58,31 +59,6 @@ private:
     std::string path_;
 };
 
-// One argument as the C runtime's command-line parser reads it back:
-// quoted when it has blanks or quotes, backslashes doubled before a quote.
-std::string Quoted(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        quoted += c;
-        backslashes = 0;
-    }
-    quoted.append(2 * backslashes, '\\');
-    return quoted + '"';
-}
-
-std::string WindowsPath(std::string path) {
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 }  // namespace
 
 ProcessRun RunProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -91,8 +67,8 @@ ProcessRun RunProcess(const std::string& program, const std::vector<std::string>
     in.Write(input);
     HANDLE streams[3] = {in.Open(false), out.Open(true), err.Open(true)};
 
-    std::string commandLine = Quoted(WindowsPath(program));
-    for (const std::string& argument : arguments) commandLine += ' ' + Quoted(argument);
+    std::string commandLine = QuotedArgument(WindowsPath(program));
+    for (const std::string& argument : arguments) commandLine += ' ' + QuotedArgument(argument);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;

@@ -8,35 +8,12 @@
 #include <thread>
 
 #include "engine_process.h"
+#include "support/windows_command_line.h"
 
 namespace vigil::uci::test {
 
-namespace {
-
-std::string Quoted(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        quoted += c;
-        backslashes = 0;
-    }
-    quoted.append(2 * backslashes, '\\');
-    return quoted + '"';
-}
-
-std::string WindowsPath(std::string path) {
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-}  // namespace
+using testing_support::QuotedArgument;
+using testing_support::WindowsPath;
 
 struct EngineProcess::Child {
     HANDLE process = nullptr;
@@ -60,8 +37,8 @@ EngineProcess::EngineProcess(const std::vector<std::string>& arguments, const st
     HANDLE errors = CreateFileA(child_->errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 
-    std::string commandLine = Quoted(WindowsPath(program));
-    for (const std::string& argument : arguments) commandLine += ' ' + Quoted(argument);
+    std::string commandLine = QuotedArgument(WindowsPath(program));
+    for (const std::string& argument : arguments) commandLine += ' ' + QuotedArgument(argument);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
