@@ -1,26 +1,7 @@
-// The evaluation runs inside the search and must never allocate. The global
-// allocation functions of this test binary count their calls so that a
-// window around the evaluation can be checked.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// The evaluation runs inside the search and must never allocate: a window
+// around it is checked with the counting allocation functions.
 #include "eval_fixture.h"
-
-namespace {
-std::atomic<long> AllocationCount{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    AllocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "support/allocation_counter.h"
 
 namespace vigil::testing {
 namespace {
@@ -36,16 +17,16 @@ TEST_F(AllocationTest, EvaluationAllocatesNothing) {
     };
     for (const char* text : positions) {
         Load(text);
-        const long before = AllocationCount.load();
+        const long before = testing_support::AllocationsSoFar();
         Evaluate(RootNode);
         int32_t flags = RootNode.lineFlags;
         FullEvaluation(flags);
-        EXPECT_EQ(AllocationCount.load(), before) << (text ? text : "start position");
+        EXPECT_EQ(testing_support::AllocationsSoFar(), before) << (text ? text : "start position");
     }
     // The counter does see allocations.
-    const long before = AllocationCount.load();
+    const long before = testing_support::AllocationsSoFar();
     ::operator delete(::operator new(16));
-    EXPECT_EQ(AllocationCount.load(), before + 1);
+    EXPECT_EQ(testing_support::AllocationsSoFar(), before + 1);
 }
 
 }  // namespace

@@ -1,27 +1,7 @@
 #include "search/search.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "search_fixture.h"
-
-// The search must never allocate: this test binary counts the calls of the
-// global allocation functions so that a window around a search can be checked.
-namespace {
-std::atomic<long> AllocationCount{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    AllocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "support/allocation_counter.h"
 
 namespace vigil::testing {
 namespace {
@@ -122,12 +102,12 @@ TEST_F(SearchTest, SearchRestoresTheBoardAndIsReproducible) {
 
 TEST_F(SearchTest, ASearchAllocatesNothing) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
-    const long before = AllocationCount.load();
+    const long before = testing_support::AllocationsSoFar();
     Move line[LineLength];
     SearchRoot(8, line);
-    EXPECT_EQ(AllocationCount.load(), before);
+    EXPECT_EQ(testing_support::AllocationsSoFar(), before);
     ::operator delete(::operator new(16));
-    EXPECT_EQ(AllocationCount.load(), before + 1);
+    EXPECT_EQ(testing_support::AllocationsSoFar(), before + 1);
 }
 
 // The stop flag ends the search soon after a report asks for it, and the
