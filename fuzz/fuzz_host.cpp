@@ -59,8 +59,9 @@ int ReportLine(int linesDone, int, int score, int, const uint16_t* line, int fai
     for (int i = 0; i < ReportedLineLength && line[i] != 0; ++i) sum += line[i];
     (void)sum;
     Require(linesDone >= 0 && linesDone <= 99, "ReportLine with a line count outside 0..99");
-    if (score < -MaxScore - 1 || score > MaxScore + 1) std::fprintf(stderr, "reported score %d\n", score);
-    Require(score >= -MaxScore - 1 && score <= MaxScore + 1, "ReportLine with a score beyond the mate scores");
+    const bool scoreInRange = score >= -MaxScore - 1 && score <= MaxScore + 1;
+    if (!scoreInRange) std::fprintf(stderr, "reported score %d\n", score);
+    Require(scoreInRange, "ReportLine with a score beyond the mate scores");
     Require(failHigh == 0 || failHigh == 1, "ReportLine with a fail-high flag other than 0 or 1");
     Spend();
     return 0;
