@@ -14,6 +14,7 @@
 #   make soak GAMES=N    N games of the sanitizer build against a Debian engine; fails on any fault
 #   make soak-tsan GAMES=N   the same with the thread-sanitizer build
 #   make test-soak-proxy the soak's ponder proxy against a scripted engine
+#   make test-clock-tools  the clock report and the repeating-control proxy of tools/clock/
 #   make test-memcheck   build/vigil bench under valgrind's memcheck: no error, no leak
 JOBS ?= $(shell nproc)
 
@@ -129,6 +130,12 @@ soak-tsan: tsan
 # The ponder proxy's own tests, against a scripted engine (Node only).
 test-soak-proxy:
 	node --test tools/soak/
+
+# The clock report (a hand-worked PGN) and the repeating-control proxy (a
+# scripted engine) of tools/clock/.
+.PHONY: test-clock-tools
+test-clock-tools:
+	node --test tools/clock/
 
 # One bench of the release front end under memcheck: any invalid access, use
 # of uninitialised memory or definite or indirect leak fails. Depth 9 takes
