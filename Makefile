@@ -16,10 +16,15 @@
 #   make test-soak-proxy the soak's ponder proxy against a scripted engine
 #   make test-clock-tools  the clock report and the repeating-control proxy of tools/clock/
 #   make test-memcheck   build/vigil bench under valgrind's memcheck: no error, no leak
+#   make install         vigil and its module into PREFIX (/usr/local; DESTDIR honoured), built in build-install/
+#   make uninstall       remove what the last make install put there
+#   make deb             the Debian package build-deb/vigil_VERSION_ARCH.deb (needs dpkg-dev)
+#   make test-install    install the package and make install's files as a user would, and play UCI sessions (root)
 JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
 .PHONY: soak soak-tsan test-memcheck test-soak-proxy
+.PHONY: install uninstall deb test-install
 
 all: build
 
@@ -146,5 +151,36 @@ test-memcheck: build
 	  --errors-for-leak-kinds=definite,indirect --error-exitcode=1 \
 	  --suppressions=tests/memcheck/vigil.supp build/vigil bench $(MEMCHECK_DEPTH)
 
+# Installation. make install builds in build-install/ with the prefix compiled
+# in (the front end looks for its module relative to itself first, so a
+# DESTDIR or moved installation works too); build-install/install_manifest.txt
+# lists what it installed, which make uninstall removes.
+PREFIX ?= /usr/local
+DESTDIR ?=
+install:
+	cmake -S . -B build-install -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DVIGIL_UNIT_TESTS=OFF
+	cmake --build build-install -j $(JOBS) --target vigil_frontend vigil
+	DESTDIR="$(DESTDIR)" cmake --install build-install
+
+uninstall:
+	cmake --build build-install --target uninstall
+
+# The Debian package: prefix /usr, the front end in /usr/games, built with
+# Debian's flags with all its hardening; packaging/make-deb.sh stages and packs it.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+DEB_CXXFLAGS = $(shell $(DEB_FLAGS) CXXFLAGS) $(shell $(DEB_FLAGS) CPPFLAGS)
+DEB_LDFLAGS = $(shell $(DEB_FLAGS) LDFLAGS)
+deb:
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DVIGIL_INSTALL_BINDIR=games \
+	  -DVIGIL_UNIT_TESTS=OFF -DCMAKE_CXX_FLAGS="$(DEB_CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(DEB_LDFLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(DEB_LDFLAGS)"
+	cmake --build build-deb -j $(JOBS) --target deb
+
+# As a user would: apt-get installs the package, vigil from the PATH plays
+# UCI sessions in a folder outside the tree, apt-get removes it; then the
+# same for make install into a DESTDIR and make uninstall. Needs root.
+test-install: build deb
+	tests/install/test-install.sh
+
 clean:
-	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz build-soak*
+	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz build-soak* build-install build-deb

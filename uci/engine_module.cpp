@@ -1,5 +1,7 @@
 #include "engine_module.h"
 
+#include <filesystem>
+
 namespace vigil::uci {
 
 namespace {
@@ -33,8 +35,26 @@ std::unique_ptr<EngineModule> EngineModule::Load(const std::string& path, const 
     return engine;
 }
 
-std::string EngineModule::DefaultPath() {
-    return platform::ExecutableDirectory() + "/" + platform::DefaultModuleName();
+std::vector<std::string> EngineModule::CandidatePaths() {
+    const std::string program = platform::ExecutableDirectory();
+    const std::string name = platform::DefaultModuleName();
+    std::vector<std::string> paths{program + "/" + name};
+    // Both set by the install rules, from the configured folders.
+#ifdef VIGIL_MODULE_RELATIVE_DIR
+    paths.push_back(program + "/" VIGIL_MODULE_RELATIVE_DIR "/" + name);
+#endif
+#ifdef VIGIL_MODULE_INSTALL_DIR
+    paths.push_back(VIGIL_MODULE_INSTALL_DIR "/" + name);
+#endif
+    return paths;
+}
+
+std::string EngineModule::FindDefault() {
+    for (const std::string& path : CandidatePaths()) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) return path;
+    }
+    return {};
 }
 
 }  // namespace vigil::uci

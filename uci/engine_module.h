@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/engine_api.h"
 #include "platform.h"
@@ -20,8 +21,14 @@ public:
     // The engine's operations, filled by EngineInit.
     const EngineFunctions& operations() const { return operations_; }
 
-    // Where the module lives when no --module is given: next to the program.
-    static std::string DefaultPath();
+    // Where the module may be when no --module is given, in the order
+    // tried: next to the program (a build folder, Windows), then where an
+    // installation puts it as seen from the installed program (so that a
+    // DESTDIR or moved installation still finds it), then the folder the
+    // build was configured to install it in.
+    static std::vector<std::string> CandidatePaths();
+    // The first candidate that is a file; empty when none is.
+    static std::string FindDefault();
 
 private:
     std::unique_ptr<platform::Module> module_;

@@ -14,26 +14,61 @@
 
 namespace {
 
+#ifndef VIGIL_VERSION
+#define VIGIL_VERSION "dev"
+#endif
+
+constexpr const char* UsageText = "usage: vigil [--module PATH] [bench [DEPTH]]\n       vigil --version | --help\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: vigil [--module PATH] [bench [DEPTH]]\n");
+    std::fputs(UsageText, stderr);
     return 2;
+}
+
+// The module when no --module was given; says where it looked when none of
+// the places holds it.
+std::string DefaultModule() {
+    using vigil::uci::EngineModule;
+    std::string path = EngineModule::FindDefault();
+    if (path.empty()) {
+        std::string tried;
+        for (const std::string& candidate : EngineModule::CandidatePaths())
+            tried += (tried.empty() ? "" : ", ") + candidate;
+        std::fprintf(stderr, "vigil: cannot find the engine module (looked for %s); --module PATH names it\n",
+                     tried.c_str());
+    }
+    return path;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace vigil::uci;
-    std::string modulePath = EngineModule::DefaultPath();
+    std::string modulePath;
+    const char* benchDepth = nullptr;
+    bool bench = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--version") == 0 && argc == 2) {
+            std::printf("Vigil %s\n", VIGIL_VERSION);
+            return 0;
+        } else if (std::strcmp(argv[i], "--help") == 0 && argc == 2) {
+            std::fputs(UsageText, stdout);
+            return 0;
+        } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
             modulePath = argv[++i];
         } else if (std::strcmp(argv[i], "bench") == 0 && argc - i <= 2) {
-            return RunBench(modulePath, i + 1 < argc ? argv[i + 1] : nullptr);
+            bench = true;
+            if (i + 1 < argc) benchDepth = argv[++i];
         } else {
             std::fprintf(stderr, "vigil: unknown argument '%s'\n", argv[i]);
             return Usage();
         }
     }
+    if (modulePath.empty()) {
+        modulePath = DefaultModule();
+        if (modulePath.empty()) return 1;
+    }
+    if (bench) return RunBench(modulePath, benchDepth);
 
     vigil::HostCallbacks callbacks{};
     Searcher::FillCallbacks(callbacks);
