@@ -37,6 +37,7 @@ std::string InfoLine(const LineReport& report) {
     line += " nodes " + std::to_string(report.nodes);
     const uint64_t nps = report.elapsedMs > 0 ? report.nodes * 1000 / static_cast<uint64_t>(report.elapsedMs) : 0;
     line += " nps " + std::to_string(nps);
+    line += " tbhits " + std::to_string(report.tbHits);
     line += " time " + std::to_string(report.elapsedMs);
     if (report.multiPv > 0) line += " multipv " + std::to_string(report.multiPv);
     if (!report.pv.empty()) {

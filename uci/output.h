@@ -39,12 +39,13 @@ struct LineReport {
     int score = 0;
     bool lowerBound = false;
     uint64_t nodes = 0;
+    uint64_t tbHits = 0;  // tablebase probes answered as known during the think
     int elapsedMs = 0;
     int multiPv = 0;  // printed when above 0
     std::vector<std::string> pv;
 };
 
-// "info depth D score S [lowerbound] nodes N nps R time T [multipv K] pv ...".
+// "info depth D score S [lowerbound] nodes N nps R tbhits H time T [multipv K] pv ...".
 std::string InfoLine(const LineReport& report);
 
 // "bestmove M [ponder P]"; "bestmove 0000" when there is no move.

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "tablebases.h"
+
 namespace vigil::uci {
 
 namespace {
@@ -255,6 +257,7 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
     report.score = score;
     report.lowerBound = failHigh != 0;
     report.nodes = nodes_;
+    report.tbHits = tablebases::KnownProbesOnThisThread();  // the callbacks run on the think's own thread
     report.elapsedMs = elapsedMs;
     report.multiPv = lines > 1 ? std::min(linesDone + 1, lines) : 0;
     report.pv = pv;

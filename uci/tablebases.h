@@ -28,6 +28,12 @@ void Unload();
 // the distances for which the engine's scores equal its own mate scores.
 int Probe(const uint8_t* image, int blackToMove, int epSquare, int* result);
 
+// How many probes on the calling thread Probe has answered as known (returned
+// 1). The engine probes only from inside Go, and the front end runs every
+// think on a thread of its own, so on the search thread this is the count of
+// the think under way.
+uint64_t KnownProbesOnThisThread();
+
 // With the probing library: the answer for a probe result and its distance
 // in plies as the library gives them (the same return and result as Probe).
 int ConvertProbe(bool whiteToMove, unsigned info, unsigned plies, int* result);

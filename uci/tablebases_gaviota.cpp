@@ -11,6 +11,7 @@ namespace {
 
 const char** Paths = nullptr;
 int MaxPieces = 0;
+thread_local uint64_t KnownProbes = 0;
 
 std::vector<std::string> SplitFolders(const std::string& text) {
     std::vector<std::string> folders;
@@ -143,7 +144,11 @@ int Probe(const uint8_t* image, int blackToMove, int epSquare, int* result) {
     unsigned info = tb_UNKNOWN, plies = 0;
     if (!tb_probe_hard(side, ep, tb_NOCASTLE, whiteSquares, blackSquares, whitePieces, blackPieces, &info, &plies))
         return 0;
-    return ConvertProbe(!blackToMove, info, plies, result);
+    const int known = ConvertProbe(!blackToMove, info, plies, result);
+    if (known == 1) ++KnownProbes;
+    return known;
 }
+
+uint64_t KnownProbesOnThisThread() { return KnownProbes; }
 
 }  // namespace vigil::uci::tablebases

@@ -15,4 +15,6 @@ void Unload() {}
 
 int Probe(const uint8_t*, int, int, int*) { return 0; }
 
+uint64_t KnownProbesOnThisThread() { return 0; }
+
 }  // namespace vigil::uci::tablebases

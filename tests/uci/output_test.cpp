@@ -25,11 +25,12 @@ TEST(UciOutput, InfoAndBestMoveLines) {
     report.nodes = 123456;
     report.elapsedMs = 200;
     report.pv = {"e2e4", "e7e5"};
-    EXPECT_EQ(InfoLine(report), "info depth 9 score cp 50 nodes 123456 nps 617280 time 200 pv e2e4 e7e5");
+    EXPECT_EQ(InfoLine(report), "info depth 9 score cp 50 nodes 123456 nps 617280 tbhits 0 time 200 pv e2e4 e7e5");
+    report.tbHits = 4321;
     report.lowerBound = true;
     report.multiPv = 2;
     report.elapsedMs = 0;
-    EXPECT_EQ(InfoLine(report), "info depth 9 score cp 50 lowerbound nodes 123456 nps 0 time 0 multipv 2 pv e2e4 e7e5");
+    EXPECT_EQ(InfoLine(report), "info depth 9 score cp 50 lowerbound nodes 123456 nps 0 tbhits 4321 time 0 multipv 2 pv e2e4 e7e5");
     EXPECT_EQ(BestMoveLine("e2e4", "e7e5"), "bestmove e2e4 ponder e7e5");
     EXPECT_EQ(BestMoveLine("e7e8q", ""), "bestmove e7e8q");
     EXPECT_EQ(BestMoveLine("", "e7e5"), "bestmove 0000");

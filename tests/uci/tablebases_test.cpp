@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+
+#include "session_fixture.h"
 
 #if VIGIL_HAS_GAVIOTA
 #include <gtb-probe.h>
@@ -62,7 +65,98 @@ TEST(UciTablebases, ProbesTheInstalledThreePieceTables) {
     EXPECT_EQ(tablebases::Probe(image, 0, 0, &result), 0);
 }
 
+// Only answers count, and each thread (each think) counts its own.
+TEST(UciTablebases, KnownProbesAreCountedPerThread) {
+    if (!std::filesystem::exists(tablebases::DefaultPath())) GTEST_SKIP() << "no tables at " << tablebases::DefaultPath();
+    std::string message;
+    ASSERT_EQ(tablebases::Load(tablebases::DefaultPath(), 4, message), 3) << message;
+    uint8_t image[64] = {};
+    image[4] = 6;    // white king e1
+    image[0] = 4;    // white rook a1
+    image[60] = 14;  // black king e8
+    int result = 0;
+    const uint64_t before = tablebases::KnownProbesOnThisThread();
+    EXPECT_EQ(tablebases::Probe(image, 0, 0, &result), 1);
+    EXPECT_EQ(tablebases::Probe(image, 1, 0, &result), 1);
+    image[1] = 2;  // four pieces: not known
+    EXPECT_EQ(tablebases::Probe(image, 0, 0, &result), 0);
+    EXPECT_EQ(tablebases::KnownProbesOnThisThread(), before + 2);
+
+    uint64_t onOtherThread = 99;
+    std::thread([&] {
+        image[1] = 0;
+        tablebases::Probe(image, 0, 0, &result);
+        onOtherThread = tablebases::KnownProbesOnThisThread();
+    }).join();
+    EXPECT_EQ(onOtherThread, 1u);
+    EXPECT_EQ(tablebases::KnownProbesOnThisThread(), before + 2);
+    tablebases::Unload();
+}
+
 #endif
+
+// The value after `key` in an info line, or -1.
+long long InfoNumber(const std::string& line, const std::string& key) {
+    const std::vector<std::string> words = test::Words(line);
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == key) return std::stoll(words[i + 1]);
+    return -1;
+}
+
+// The info lines of one `go` up to its bestmove.
+std::vector<std::string> ThinkLines(test::EngineProcess& engine, const std::string& go) {
+    engine.Send(go);
+    std::vector<std::string> info;
+    while (auto line = engine.WaitFor([](const std::string&) { return true; }, test::Patience(30000))) {
+        if (line->rfind("bestmove", 0) == 0) return info;
+        if (line->rfind("info depth ", 0) == 0 && line->find(" pv ") != std::string::npos) info.push_back(*line);
+    }
+    ADD_FAILURE() << "no bestmove:\n" << engine.TranscriptText();
+    return info;
+}
+
+using test::UciSession;
+
+// tbhits counts the probes of the think under way: it grows through a think
+// of the rook ending, the same think again counts the same, and without
+// tables (or beyond the probe limit) there are none.
+TEST_F(UciSession, TbhitsCountTheProbesOfEachThink) {
+    const std::string rookEnding = "position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1";
+    engine.Send("ucinewgame");
+    engine.Send(rookEnding);
+    std::vector<std::string> first = ThinkLines(engine, "go depth 10");
+    ASSERT_FALSE(first.empty());
+    long long previous = 0;
+    for (const std::string& line : first) {
+        const long long hits = InfoNumber(line, "tbhits");
+        ASSERT_GE(hits, previous) << line;
+        previous = hits;
+    }
+    const long long firstHits = InfoNumber(first.back(), "tbhits");
+    if (VIGIL_HAS_GAVIOTA && std::filesystem::exists(tablebases::DefaultPath()))
+        EXPECT_GT(firstHits, 0) << first.back();
+    else
+        EXPECT_EQ(firstHits, 0) << first.back();
+
+    // The same think from a fresh table: the same count, not a running total.
+    engine.Send("ucinewgame");
+    engine.Send(rookEnding);
+    std::vector<std::string> again = ThinkLines(engine, "go depth 10");
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ(InfoNumber(again.back(), "nodes"), InfoNumber(first.back(), "nodes"));
+    EXPECT_EQ(InfoNumber(again.back(), "tbhits"), firstHits) << again.back();
+
+    for (const std::string& off : {std::string("setoption name Probe Limit value 0"),
+                                   std::string("setoption name GaviotaTbPath value <empty>")}) {
+        engine.Send("setoption name Probe Limit value 5");
+        engine.Send(off);
+        engine.Send("ucinewgame");
+        engine.Send(rookEnding);
+        std::vector<std::string> none = ThinkLines(engine, "go depth 6");
+        ASSERT_FALSE(none.empty()) << off;
+        for (const std::string& line : none) EXPECT_EQ(InfoNumber(line, "tbhits"), 0) << off << ": " << line;
+    }
+}
 
 }  // namespace
 }  // namespace vigil::uci
