@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Fixed depth 1..8, or an average time per move the budget cuts short.
     const uint8_t control = in.Byte();
     if (control < 200)
-        host.engine.SetTimeControl(0, 1 + control % 8, 0, 0, 0);
+        host.engine.SetTimeControl(vigil::TimeControlType::FixedDepth, 1 + control % 8, 0, 0, 0);
     else
-        host.engine.SetTimeControl(1, 1, 0, 0, 0);
+        host.engine.SetTimeControl(vigil::TimeControlType::AverageTime, 1, 0, 0, 0);
     const int lines = 1 + in.Byte() % 3;
     Answers = &in;
     host.Go(lines, 0, ThinkBudget{8 + in.Byte() % 32, StopAction::StopNow});

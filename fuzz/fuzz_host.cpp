@@ -18,7 +18,6 @@ namespace vigil::fuzz {
 
 namespace {
 
-constexpr int ReportedLineLength = 19;
 constexpr int BoardImageSquares = 64;
 constexpr uint8_t LargestImageCode = 14;  // black king: 6 + 8
 
@@ -56,7 +55,7 @@ int ReportLine(int linesDone, int, int score, int, const uint16_t* line, int fai
     Require(line != nullptr, "ReportLine without a line");
     // The whole line must be readable: the sanitizer checks every entry.
     unsigned sum = 0;
-    for (int i = 0; i < ReportedLineLength && line[i] != 0; ++i) sum += line[i];
+    for (int i = 0; i < LineLength && line[i] != 0; ++i) sum += line[i];
     (void)sum;
     Require(linesDone >= 0 && linesDone <= 99, "ReportLine with a line count outside 0..99");
     const bool scoreInRange = score >= -MaxScore - 1 && score <= MaxScore + 1;

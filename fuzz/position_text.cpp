@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint32_t SmallTableBytes = 1 << 16;
-constexpr int FixedDepth = 0;
 constexpr int ThinkDepth = 3;
 constexpr size_t LongestText = 200;
 
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzHost& host = FuzzHost::Start();
     host.engine.NewGame(SmallTableBytes, 0);
     if (host.engine.SetPosition(text.c_str()) == 0) {
-        host.engine.SetTimeControl(FixedDepth, ThinkDepth, 0, 0, 0);
+        host.engine.SetTimeControl(vigil::TimeControlType::FixedDepth, ThinkDepth, 0, 0, 0);
         host.Go(1, 0, ThinkBudget{64, StopAction::StopNow});
     }
     host.Finish();

@@ -31,7 +31,7 @@ uint32_t NewGame(uint32_t hashBytes, int probeLimit) {
     return Module->NewGame(std::min(hashBytes, LargestTableBytes), probeLimit);
 }
 
-void SetTimeControl(int, int, int, int, int) { Module->SetTimeControl(0, 1, 0, 0, 0); }
+void SetTimeControl(int, int, int, int, int) { Module->SetTimeControl(vigil::TimeControlType::FixedDepth, 1, 0, 0, 0); }
 
 // The module's operations with the two above in their place.
 const vigil::EngineFunctions& Engine() {

@@ -13,12 +13,6 @@
 
 namespace vigil::tool {
 
-namespace {
-
-constexpr int FixedDepthType = 0;
-
-}  // namespace
-
 int RunBench(int argc, char** argv) {
     long depth = bench::DefaultDepth;
     if (argc > 1) return BadInput("usage: vigil-tool bench [DEPTH]");
@@ -38,7 +32,7 @@ int RunBench(int argc, char** argv) {
         if (!host.NewGame()) return BadInput("no memory for the transposition table");
         if (const char* error = host.SetPosition(bench::Positions[i])) return BadInput(error);
         const Clock::time_point start = Clock::now();
-        const ThinkOutcome outcome = host.Think(FixedDepthType, static_cast<int>(depth), 1, 0);
+        const ThinkOutcome outcome = host.Think(TimeControlType::FixedDepth, static_cast<int>(depth), 1, 0);
         totalTime += Clock::now() - start;
         totalNodes += outcome.nodes;
         std::printf("%2d/%d nodes %10u bestmove %-5s %s\n", i + 1, bench::PositionCount, outcome.nodes,

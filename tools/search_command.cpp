@@ -12,8 +12,6 @@ namespace vigil::tool {
 
 namespace {
 
-constexpr int FixedDepthType = 0;
-constexpr int ExactTimeType = 4;
 constexpr long MaxDepth = 60;
 constexpr long MaxMoveTimeMs = 24L * 3600 * 1000;
 constexpr long MaxLines = 99;
@@ -79,9 +77,9 @@ int RunSearch(int argc, char** argv) {
     // set the engine's share arithmetic; the timer runs the given milliseconds.
     const ThinkOutcome outcome =
         arguments.moveTimeMs > 0
-            ? host.Think(ExactTimeType, static_cast<int>((arguments.moveTimeMs + 999) / 1000),
+            ? host.Think(TimeControlType::ExactTime, static_cast<int>((arguments.moveTimeMs + 999) / 1000),
                          static_cast<int>(arguments.lines), static_cast<int>(arguments.moveTimeMs))
-            : host.Think(FixedDepthType, static_cast<int>(arguments.depth), static_cast<int>(arguments.lines), 0);
+            : host.Think(TimeControlType::FixedDepth, static_cast<int>(arguments.depth), static_cast<int>(arguments.lines), 0);
     std::printf("bestmove %s\n", outcome.bestText.c_str());
     return 0;
 }

@@ -70,8 +70,6 @@ int ReportLineCallback(int linesDone, int depth, int score, int elapsedMs, const
 }
 void ReportNodesCallback(int nodes) { ActiveHost->OnNodes(nodes); }
 
-constexpr int MaxLineMoves = 19;
-
 }  // namespace
 
 ToolHost::ToolHost(bool printLines) : printLines_(printLines) {
@@ -139,7 +137,7 @@ std::string ToolHost::LineText(const uint16_t* line) const {
     bool pawnOn[128];
     std::copy(pawnOn_, pawnOn_ + 128, pawnOn);
     std::string text;
-    for (int i = 0; i < MaxLineMoves && line[i] != NullMove; ++i) {
+    for (int i = 0; i < LineLength && line[i] != NullMove; ++i) {
         const Move move = line[i];
         const Square from = FromSquareOf(move), to = ToSquareOf(move);
         if (!IsOnBoard(from) || !IsOnBoard(to)) break;

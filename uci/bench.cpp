@@ -16,13 +16,11 @@ namespace vigil::uci {
 
 namespace {
 
-constexpr int FixedDepthType = 0;
-
 // What the callbacks saw of the current think (the search thread writes,
 // the main thread reads after joining it).
 struct BenchReport {
     uint32_t nodes = 0;
-    uint16_t firstMove = 0x0C0C;
+    uint16_t firstMove = NullMove;
 } Report;
 
 int BenchReportLine(int, int, int, int, const uint16_t* line, int) {
@@ -85,7 +83,7 @@ int RunBench(const std::string& modulePath, const char* depthText) {
                     failed = i + 1;
                     break;
                 }
-                engine.SetTimeControl(FixedDepthType, depth, 0, 0, 0);
+                engine.SetTimeControl(TimeControlType::FixedDepth, depth, 0, 0, 0);
                 Report = BenchReport{};
                 const Clock::time_point start = Clock::now();
                 engine.Go(1, 0);

@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include "host/engine_api.h"
+
 namespace vigil::uci {
 
 void Writer::Line(const std::string& text) {
@@ -16,10 +18,9 @@ int Centipawns(int engineScore) {
 }
 
 int MateMoves(int engineScore) {
-    constexpr int MateClass = 9900, MateAtRoot = 9998;
-    if (engineScore < MateClass && engineScore > -MateClass) return 0;
-    // A side mated at ply p scores -9998 + p: p plies to the mate.
-    int plies = MateAtRoot - (engineScore > 0 ? engineScore : -engineScore);
+    if (engineScore < MateBound && engineScore > -MateBound) return 0;
+    // A side mated at ply p scores MatedAtRoot + p: p plies to the mate.
+    int plies = -MatedAtRoot - (engineScore > 0 ? engineScore : -engineScore);
     if (plies < 1) plies = 1;
     const int moves = (plies + 1) / 2;
     return engineScore > 0 ? moves : -moves;

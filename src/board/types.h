@@ -4,16 +4,14 @@
 #include <cassert>
 #include <cstdint>
 
+#include "board/constants.h"
+
 namespace vigil {
 
 // A square is a 0x88 index: rank * 16 + file, a1 = 0x00, h8 = 0x77.
 using Square = int32_t;
-// A move: from-square in the low byte, to-byte in the high byte (both signed
-// 8-bit inside the move); under-promotions shift the to-square off the board.
-using Move = uint16_t;
 
 constexpr Square NoSquare = 12;
-constexpr Move NullMove = 0x0C0C;
 
 constexpr int White = 1;
 constexpr int Black = -1;
@@ -31,8 +29,6 @@ constexpr int EmptyType = 6;
 constexpr int BlackPawnCode = 5;
 constexpr int EmptyCode = 6;
 constexpr int WhitePawnCode = 7;
-
-constexpr int MaxScore = 9999;
 
 // Squares by name, for readability where the engine names fixed squares.
 constexpr Square SqA1 = 0x00, SqB1 = 0x01, SqC1 = 0x02, SqD1 = 0x03, SqE1 = 0x04,

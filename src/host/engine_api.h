@@ -1,8 +1,12 @@
-// The tables through which a host drives the engine and hears from it.
+// The tables through which a host drives the engine and hears from it, and
+// (from board/constants.h) the scores, time-control types and think modes
+// that both sides name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "board/constants.h"
 
 namespace vigil {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "board/constants.h"
 #include "board/search_node.h"
 #include "game/host_moves.h"
 #include "game/keys.h"
@@ -59,15 +60,15 @@ void SetMoveNumber(int moveNumber) { MoveNumber = moveNumber; }
 int Go(int linesWanted, int mode) {
     if (TranspositionTable.entries == nullptr || !PositionReady) return 0;
     EngineColour = RootNode.side;
-    Store(ThinkMode, mode != 0 ? 2 : 1);
+    Store(ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
     int result = Think(linesWanted, mode);
-    Store(ThinkMode, 0);
+    Store(ThinkMode, ThinkModeValue::Idle);
     return result;
 }
 
 int PonderHit() {
     if (Load(MayStop) == 1 && Load(BudgetSpent) == 1) Store(StopRequested, 1);
-    Store(ThinkMode, 1);
+    Store(ThinkMode, ThinkModeValue::OwnTime);
     const int32_t limit = Load(TimerLimit);
     if (limit > 0 && TimerHook != nullptr) return TimerHook(limit, Load(ExtendedLimit));
     return 1;
@@ -75,7 +76,7 @@ int PonderHit() {
 
 int StopNow() {
     Store(StopRequested, 1);
-    Store(ThinkMode, 1);
+    Store(ThinkMode, ThinkModeValue::OwnTime);
     return 1;
 }
 

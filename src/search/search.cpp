@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint8_t BoundMask = HashFlag::UpperBound | HashFlag::LowerBound;
 constexpr uint8_t Exact = BoundMask;
-constexpr int MateClass = 9900;
 // The root and its children search inside estimate + 30, falling back to
 // estimate + 50 after each move that does not fail high.
 constexpr int WindowAboveEstimate = 30;
@@ -155,7 +154,7 @@ bool EstimateAndWindow(SearchCall& call) {
         }
     }
     // 4.3 The window: narrowed around the estimate at the root and its children.
-    if (HasGrandparent(node) || call.alpha >= MateClass) {
+    if (HasGrandparent(node) || call.alpha >= MateBound) {
         call.ceiling = MaxScore;
         return true;
     }
@@ -188,7 +187,7 @@ void LowerBoundPreSearch(SearchCall& call) {
     // 5.3 Its move is tried early; a mating capture goes first.
     if (IsMove(copyLine[0]) && node.parent != nullptr) {
         node.Push(copyLine[0]);
-        if (call.lowerEstimate > MateClass) call.bestMove = NullMove;
+        if (call.lowerEstimate > MateBound) call.bestMove = NullMove;
     }
     // 5.4 The position is now on the search line.
     if (call.entry != nullptr) call.entry->flags |= HashFlag::Busy | HashFlag::OnLine;

@@ -10,10 +10,6 @@
 
 namespace vigil {
 
-// A line of moves: best move first, ended by NullMove when shorter; a full
-// line of LineLength moves carries no terminator.
-constexpr int LineLength = 19;
-
 // No line of any search goes deeper than this many plies from the root: a
 // node at the limit takes its static score. Every per-ply array is sized
 // for it.

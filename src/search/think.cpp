@@ -28,10 +28,6 @@ namespace {
 
 constexpr int ExclusionRoom = MaxThinkLines + 1;
 constexpr int32_t MaxIterationDepth = 60;
-constexpr int32_t MateFound = 9900;
-constexpr int32_t FixedDepthType = 0;
-constexpr int32_t ExactTimeType = 4;
-constexpr int32_t AverageTimeType = 1;
 
 // A line buffer: the search writes at most LineLength moves; the spare entry
 // keeps a terminator after a full line.
@@ -129,10 +125,10 @@ void ThinkRun::Prepare() {
     // 14. The think's clock runs.
     ThinkClock.Start();
     // 15. Arm the host's timer, unless pondering.
-    if (Load(ThinkMode) != 2 && Load(TimerLimit) > 0 && TimerHook != nullptr)
+    if (Load(ThinkMode) != ThinkModeValue::Pondering && Load(TimerLimit) > 0 && TimerHook != nullptr)
         TimerHook(Load(TimerLimit), Load(ExtendedLimit));
     // 16. The first depth: 3, or the fixed depth (at most 60).
-    IterationDepth = ControlType() == FixedDepthType ? std::min(TimeControl.param1, MaxIterationDepth) : 3;
+    IterationDepth = ControlType() == TimeControlType::FixedDepth ? std::min(TimeControl.param1, MaxIterationDepth) : 3;
     // 17. What the opponent threatens at the root.
     RootNode.threatGrade = 0;
     ThreatSearch(RootNode, -MaxScore, 0);
@@ -155,7 +151,7 @@ void ThinkRun::PrepareRootNode() {
     root.killers[0] = NullMove;
     root.parent = nullptr;
     root.ply = 0;
-    root.matedScore = -9998;
+    root.matedScore = MatedAtRoot;
     // 7. No remembered replies from an earlier think.
     for (SideInfo* side : {&WhiteSide, &BlackSide}) std::fill(side->squareMoves, side->squareMoves + 128, NullMove);
     // 8. No draw adjustment yet, both capture allowances, an empty stack.
@@ -218,7 +214,7 @@ bool ThinkRun::Iterate() {
     // 10. The share of the target time used so far, in percent.
     usedPercent_ = static_cast<int64_t>(ThinkClock.Elapsed()) * 100 / TargetTime;
     // 11. Early in the time: is the best move far ahead of all others?
-    if (usedPercent_ < 5 && score_ > QuickMoveThreshold && ControlType() != ExactTimeType && lines_ == 1)
+    if (usedPercent_ < 5 && score_ > QuickMoveThreshold && ControlType() != TimeControlType::ExactTime && lines_ == 1)
         VerifyQuickMove();
     // 12. Stopped during the verification.
     if (Stopped()) return true;
@@ -231,7 +227,7 @@ bool ThinkRun::Iterate() {
     // 16. Enough time used: stop, unless pondering or on the exact clock.
     if (usedPercent_ >= 60) {
         Store(BudgetSpent, 1);
-        if (Load(ThinkMode) != 2 && ControlType() != ExactTimeType) return true;
+        if (Load(ThinkMode) != ThinkModeValue::Pondering && ControlType() != TimeControlType::ExactTime) return true;
     }
     // 17. One to three units deeper.
     NextDepth();
@@ -260,9 +256,9 @@ void ThinkRun::SearchFurtherLines() {
 
 // Iteration step 9.
 bool ThinkRun::IsDecided() const {
-    if (ControlType() == FixedDepthType) return true;
+    if (ControlType() == TimeControlType::FixedDepth) return true;
     if (BestMove() == NullMove && RootFloor() == -MaxScore) return true;
-    if (score_ >= MateFound) return true;
+    if (score_ >= MateBound) return true;
     if (IterationDepth > MaxIterationDepth) return true;
     return moveCount_ == 1 && score_ > QuickMoveThreshold;
 }
@@ -297,7 +293,7 @@ void ThinkRun::VerifyQuickMove() {
 
 // Iteration step 14.
 void ThinkRun::AdjustUsedShare() {
-    const bool perMoveType = ControlType() == AverageTimeType || ControlType() == ExactTimeType;
+    const bool perMoveType = ControlType() == TimeControlType::AverageTime || ControlType() == TimeControlType::ExactTime;
     if (BestMove() == verifiedMove_ && QuickMoveFactor != 10 && score_ >= verifiedThreshold_)
         usedPercent_ = usedPercent_ * QuickMoveFactor / 10;
     if (score_ + 15 < PreviousScore && !perMoveType) usedPercent_ = usedPercent_ / 2;

@@ -158,7 +158,7 @@ void ThreatSearch(SearchNode& node, int floor, int depth) {
     node.threatTarget = Board[node.threatTo];
     node.nodeFlags |= NodeFlag::ThreatKnown;
     node.threatGrade = GradeThreat(node, child, reply);
-    if (reply >= 9900) node.nodeFlags |= NodeFlag::MateThreat;
+    if (reply >= MateBound) node.nodeFlags |= NodeFlag::MateThreat;
     if (NonPawnMaterial >= MiddlegameMaterial && Board[node.threatFrom]->type == PawnType &&
         (node.threatTo < 16 || node.threatTo >= 112))
         node.nodeFlags |= NodeFlag::PromotionThreat;

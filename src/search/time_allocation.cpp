@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "board/constants.h"
 #include "host/interface_state.h"
 
 namespace vigil {
@@ -49,7 +50,7 @@ TimeLeft PeriodTimeLeft(const TimeControlSettings& control, int32_t n, int32_t u
 // Whole game in a fixed time (type 2), or with an increment (type 3).
 void AllocateWholeGame(const TimeControlSettings& control, int32_t n, int32_t used) {
     const int32_t p1 = control.param1;
-    const int32_t increment = control.controlType == 3 ? Mul(1000, control.param2) : 0;
+    const int32_t increment = control.controlType == TimeControlType::WholeGameIncrement ? Mul(1000, control.param2) : 0;
     const int32_t budget = Sub(Sub(Add(Mul(1000, p1), Mul(n, increment)), used), 2000);
     int32_t target;
     if (n > 30) {
@@ -93,24 +94,24 @@ void AllocateTime(int32_t usedMs) {
     const TimeControlSettings& control = TimeControl;
     const int32_t n = MoveNumber, p1 = control.param1;
     switch (control.controlType) {
-        case 1:  // fixed time per move, on average
+        case TimeControlType::AverageTime:  // fixed time per move, on average
             TargetTime = Mul(1000, p1);
             Store(TimerLimit, Mul(8000, p1));
             Store(ExtendedLimit, Mul(8000, p1));
             break;
-        case 4:  // fixed time per move, exactly
+        case TimeControlType::ExactTime:  // fixed time per move, exactly
             TargetTime = Mul(750, p1);
             Store(TimerLimit, Mul(1000, p1));
             Store(ExtendedLimit, Mul(1000, p1));
             break;
-        case 2:
-        case 3:
+        case TimeControlType::WholeGame:
+        case TimeControlType::WholeGameIncrement:
             AllocateWholeGame(control, n, usedMs);
             break;
-        case 5:
+        case TimeControlType::Periods:
             AllocateTimeLeft(PeriodTimeLeft(control, n, usedMs));
             break;
-        case 6:  // the host's figure already allows for the time used
+        case TimeControlType::HostClock:  // the host's figure already allows for the time used
             AllocateTimeLeft({Mul(1000, p1), control.param2});
             break;
         default:  // fixed depth and unknown types: no timer

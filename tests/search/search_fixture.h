@@ -49,7 +49,7 @@ protected:
         root.killers[0] = root.killers[1] = NullMove;
         root.parent = nullptr;
         root.ply = 0;
-        root.matedScore = -9998;
+        root.matedScore = MatedAtRoot;
         root.threatGrade = 0;
         for (Move& m : WhiteSide.squareMoves) m = NullMove;
         for (Move& m : BlackSide.squareMoves) m = NullMove;

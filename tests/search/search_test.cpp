@@ -66,7 +66,7 @@ TEST_F(SearchTest, MateDistanceAndPlyLimitEndANodeAtOnce) {
     line[0] = NullMove;
     RootNode.matedScore = 100;
     EXPECT_EQ(Search(RootNode, 6, 50, -MaxScore, killers, line, nullptr), 50);
-    RootNode.matedScore = -9998;
+    RootNode.matedScore = MatedAtRoot;
     RootNode.ply = MaxPly;
     RootNode.staticScore = 37;
     EXPECT_EQ(Search(RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);
