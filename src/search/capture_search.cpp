@@ -72,21 +72,18 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
     SearchNode child;
     child.killers[0] = child.killers[1] = NullMove;
     Move childLine[LineLength];
+    // 3.1-3.3 Fetch; futility and duplicates.
+    const auto isFutile = [&node](const PieceNode* mover, Square from, Square to) {
+        return GainIsFutile(node, mover, from, to);
+    };
+    LoopMove m;
     for (;;) {
-        // 3.1 Fetch.
-        const Move move = FetchMove(node, collecting, NextCapture);
-        if (move == NullMove) return alpha;
-        const Square from = FromSquareOf(move);
-        const Square to = ToSquareOf(move);
-        PieceNode* mover = Board[from];
-        // 3.2 Futility.
-        if (MoveGain(mover, from, to) <= node.futilityMargin && !IsEnPassantCapture(node, mover, to)) continue;
-        // 3.3 Duplicates.
-        if (tried.Contains(move)) continue;
-        if (collecting) tried.Add(move);
+        if (!NextLoopMove<false, false>(node, tried, collecting, NextCapture, isFutile, m)) return alpha;
+        const Move move = m.move;
+        const Square to = m.to;
         // 3.4 Play it.
         const bool capturesOnTarget = Board[to] != EmptyNode;
-        const int moverType = mover->type;
+        const int moverType = m.mover->type;
         MakeMove(node, move, child);
         childLine[0] = NullMove;
         int childScore;
@@ -95,12 +92,7 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
         } else {
             // 3.5 Draw cap for a mover that cannot win.
             int childAlpha = -beta;
-            bool capped = false;
-            if (beta > 0 && (child.lineFlags & node.sideInfo->noWinBit)) {
-                if (alpha >= 0) capped = true;
-                else childAlpha = 0;
-            }
-            if (capped) {
+            if (ApplyDrawCap(node, child, beta, alpha, false, childAlpha) == DrawCap::Settled) {
                 childScore = 0;
             } else {
                 // 3.6 The mover's allowance is spent; full treatment while one is left.

@@ -154,28 +154,16 @@ bool RefutationTest(SearchCall& call, Move move, int& childScore) {
 void GradeChildThreat(SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
-    const Square from = FromSquareOf(move);
-    const Square to = ToSquareOf(move);
     child.threatGrade = 0;
-    Square threatFrom = to;
-    Square t = FindThreat(to, Board[to], call.childDepth > 2 ? ThreatsOnPieces : ThreatsAboveOwnClass);
-    if (t == NoSquare && (node.nodeFlags & NodeFlag::ThreatIgnored) && from != node.hintFrom && to != node.hintTo &&
-        Board[node.hintFrom] != EmptyNode) {
-        threatFrom = node.hintFrom;
-        t = FindThreat(threatFrom, Board[threatFrom], ThreatsAboveOwnClass);
-    }
-    if (t == NoSquare) {
+    const Move threat =
+        RecordChildThreat(node, child, move, call.childDepth > 2 ? ThreatsOnPieces : ThreatsAboveOwnClass);
+    if (threat == NullMove) {
         if (call.childDepth > 2 && !IsReducedTactical(node)) child.nodeFlags |= NodeFlag::NullWindow;
         return;
     }
-    child.SetThreat(MakeMoveValue(threatFrom, t));
-    child.threatTarget = Board[t];
     if (!BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
-    child.nodeFlags |= NodeFlag::ThreatKnown;
     if (call.researching) return;
-    const PieceNode* threatener = Board[threatFrom];
-    const int threatGain = threatener->squareTable[t] - threatener->squareTable[threatFrom] + child.threatTarget->score;
-    if (child.staticScore + call.lowerEstimate >= threatGain) {
+    if (child.staticScore + call.lowerEstimate >= ThreatGain(threat)) {
         child.threatGrade = 4;
         child.nodeFlags |= NodeFlag::NullWindow;
     }

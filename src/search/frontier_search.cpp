@@ -13,8 +13,6 @@ namespace vigil {
 namespace {
 
 constexpr int32_t CaptureAllowances = LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
-// A futility margin below this switches pruning off at depth 1.
-constexpr int FutilityFloor = -9;
 
 // The state of one FrontierSearch call that the per-move steps share.
 struct FrontierCall {
@@ -49,30 +47,17 @@ void UpdateCarriedThreat(FrontierCall& call, SearchNode& child, Square to) {
 // threat is left unanswered), or the threat still pending from the hint.
 void GradeChildThreat(FrontierCall& call, SearchNode& child, Move move) {
     SearchNode& node = call.node;
-    const Square from = FromSquareOf(move);
-    const Square to = ToSquareOf(move);
     child.threatGrade = 0;
-    Square threatFrom = to;
-    Square t = FindThreat(to, Board[to], IsCarried(call.threatCarry) ? ThreatsOnKing : ThreatsAboveOwnClass);
-    if (t == NoSquare && (node.nodeFlags & NodeFlag::ThreatIgnored) && from != node.hintFrom && to != node.hintTo &&
-        Board[node.hintFrom] != EmptyNode) {
-        threatFrom = node.hintFrom;
-        t = FindThreat(threatFrom, Board[threatFrom], ThreatsAboveOwnClass);
-    }
-    if (t == NoSquare) return;
-    child.SetThreat(MakeMoveValue(threatFrom, t));
-    child.nodeFlags |= NodeFlag::ThreatKnown;
-    child.threatTarget = Board[t];
-    const PieceNode* threatener = Board[threatFrom];
+    const Move threat =
+        RecordChildThreat(node, child, move, IsCarried(call.threatCarry) ? ThreatsOnKing : ThreatsAboveOwnClass);
+    if (threat == NullMove) return;
     if (!(node.nodeFlags & NodeFlag::ThreatIgnored) && child.threatTarget->type != KingType &&
-        !IsPromotionThreat(threatener, t)) {
+        !IsPromotionThreat(Board[FromSquareOf(threat)], ToSquareOf(threat))) {
         child.threatGrade = 4;
         return;
     }
     if (call.researching) return;
-    const int threatGain =
-        threatener->squareTable[t] - threatener->squareTable[threatFrom] + child.threatTarget->score;
-    if (child.staticScore + call.alpha >= threatGain) {
+    if (child.staticScore + call.alpha >= ThreatGain(threat)) {
         child.nodeFlags |= NodeFlag::NullWindow;
         child.threatGrade = 4;
     }
@@ -153,32 +138,19 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
     child.threatGrade = 0;
     Move childLine[LineLength];
     FrontierCall call{node, depth, alpha, false, NullMove};
-    for (;;) {
-        // 4.1 Fetch.
-        const Move move = FetchMove(node, collecting, NextMove);
-        if (move == NullMove) break;
-        const Square from = FromSquareOf(move);
-        const Square to = ToSquareOf(move);
-        PieceNode* mover = Board[from];
-        const int moverType = mover->type;
-        // 4.2 Reduced tactical node: only the tactical moves.
-        if ((node.nodeFlags & NodeFlag::ReducedTactical) && !PassesTacticalFilter(node, mover, to)) continue;
-        // 4.3 Futility; at depth 1 checks are exempt.
-        if ((depth <= 0 || node.futilityMargin >= FutilityFloor) && MoveGain(mover, from, to) <= node.futilityMargin &&
-            !IsEnPassantCapture(node, mover, to) &&
-            !(depth >= 1 && FindThreat(to, mover, ThreatsOnKing) != NoSquare)) {
-            node.movesSearched += 1;
-            continue;
-        }
-        // 4.4 Duplicates.
-        if (tried.Contains(move)) continue;
-        if (collecting) tried.Add(move);
+    // 4.1-4.4 Fetch; the tactical filter, futility (at depth 1 checks are
+    // exempt) and duplicates.
+    const auto isFutile = [&node, depth](const PieceNode* mover, Square from, Square to) {
+        return (depth <= 0 || node.futilityMargin >= FutilityFloor) && GainIsFutile(node, mover, from, to) &&
+               !(depth >= 1 && FindThreat(to, mover, ThreatsOnKing) != NoSquare);
+    };
+    LoopMove m;
+    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, m)) {
+        const Move move = m.move;
+        const Square to = m.to;
+        const int moverType = m.mover->type;
         // 4.5 Threat carry and the in-check filter.
-        call.threatCarry = NullMove;
-        if (HasThreat(node) && LeavesThreat(node, mover, from, to)) {
-            if (inCheck && Board[to]->type != KingType) continue;
-            call.threatCarry = node.threat();
-        }
+        if (!CarryThreat(node, m, inCheck, call.threatCarry)) continue;
         // 4.6 Play the move.
         call.researching = false;
         int childScore;
@@ -199,12 +171,7 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
                 // 4.11 Window, with the draw cap for a mover that cannot win.
                 const int childBeta = -alpha;
                 int childAlpha = -beta;
-                bool capped = false;
-                if (beta > 0 && (child.reversalRun > 0 || (child.lineFlags & node.sideInfo->noWinBit))) {
-                    if (alpha >= 0) capped = true;
-                    else childAlpha = 0;
-                }
-                if (capped) {
+                if (ApplyDrawCap(node, child, beta, alpha, true, childAlpha) == DrawCap::Settled) {
                     childScore = 0;
                 } else {
                     // 4.12 Evasion extension.

@@ -219,13 +219,13 @@ bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
     SearchNode& child = call.child;
     childBeta = -call.alpha;
     childAlpha = -call.beta;
-    if (call.beta > 0 && (child.reversalRun > 0 || (child.lineFlags & node.sideInfo->noWinBit))) {
-        if (call.alpha >= 0) return false;
-        if (child.reversalRun > 0 && call.childDepth + 1 < call.depth) {
-            if (call.researching) call.childDepth += 1;
-            else child.nodeFlags |= NodeFlag::NullWindow;
-        }
-        childAlpha = 0;
+    const DrawCap cap = ApplyDrawCap(node, child, call.beta, call.alpha, true, childAlpha);
+    if (cap == DrawCap::Settled) return false;
+    // A reversal run that may end in a repetition: a null window first, one
+    // unit more on the re-search.
+    if (cap == DrawCap::Raised && child.reversalRun > 0 && call.childDepth + 1 < call.depth) {
+        if (call.researching) call.childDepth += 1;
+        else child.nodeFlags |= NodeFlag::NullWindow;
     }
     if (child.nodeFlags & NodeFlag::NullWindow) childAlpha = childBeta - 1;
     return true;
@@ -447,33 +447,19 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
     child.killers[0] = child.killers[1] = NullMove;
     child.threatGrade = 0;
     // 8. For each move.
-    for (;;) {
-        // 8.1 Fetch.
-        const Move move = FetchMove(node, collecting, NextMove);
-        if (move == NullMove) break;
-        const Square from = FromSquareOf(move);
-        const Square to = ToSquareOf(move);
-        PieceNode* mover = Board[from];
-        call.moverType = mover->type;
-        // 8.2 Reduced tactical node: only the tactical moves.
-        if (IsReducedTactical(node) && !PassesTacticalFilter(node, mover, to)) continue;
-        // 8.3 Futility: a quiet gain below the margin that threatens nothing.
-        if (node.futilityMargin >= -9 && MoveGain(mover, from, to) <= node.futilityMargin &&
-            !IsEnPassantCapture(node, mover, to) && FindThreat(to, mover, ThreatsAboveOwnClass) == NoSquare) {
-            node.movesSearched += 1;
-            continue;
-        }
-        // 8.4 Duplicates.
-        if (tried.Contains(move)) continue;
-        if (collecting) tried.Add(move);
+    // 8.1-8.4 Fetch; the tactical filter, futility (a quiet gain below the
+    // margin that threatens nothing) and duplicates.
+    const auto isFutile = [&node](const PieceNode* mover, Square from, Square to) {
+        return node.futilityMargin >= FutilityFloor && GainIsFutile(node, mover, from, to) &&
+               FindThreat(to, mover, ThreatsAboveOwnClass) == NoSquare;
+    };
+    LoopMove m;
+    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, m)) {
+        call.moverType = m.mover->type;
         // 8.5 Threat carry; in check, only answers to the check.
-        call.threatCarry = NullMove;
-        if (HasThreat(node) && LeavesThreat(node, mover, from, to)) {
-            if (call.inCheck && Board[to]->type != KingType) continue;
-            call.threatCarry = node.threat();
-        }
+        if (!CarryThreat(node, m, call.inCheck, call.threatCarry)) continue;
         // 8.6-9.5 Search the move.
-        const MoveOutcome outcome = SearchMove(call, move);
+        const MoveOutcome outcome = SearchMove(call, m.move);
         if (outcome == MoveOutcome::Stopped) return call.alpha;
         if (outcome == MoveOutcome::Cutoff) {
             StoreResult(call);

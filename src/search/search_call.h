@@ -45,7 +45,6 @@ struct SearchCall {
 };
 
 inline bool IsRoot(const SearchNode& node) { return node.parent == nullptr; }
-inline bool IsReducedTactical(const SearchNode& node) { return (node.nodeFlags & NodeFlag::ReducedTactical) != 0; }
 
 // Steps 11 to 16 of the move loop for the child just made: deep-node
 // services, the carried threat, the hint, the refutation test, the child's

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "board/attacks.h"
 #include "board/board.h"
 #include "board/geometry.h"
 #include "board/search_node.h"
@@ -36,6 +37,8 @@ private:
     int count_ = 0;
 };
 
+inline bool IsReducedTactical(const SearchNode& node) { return (node.nodeFlags & NodeFlag::ReducedTactical) != 0; }
+
 // The next move of a loop: from the stack while it holds moves, then from
 // the generator; the first generator call ends the collecting of tried moves.
 inline Move FetchMove(SearchNode& node, bool& collecting, Move (*generate)(SearchNode&)) {
@@ -54,11 +57,55 @@ inline bool IsEnPassantCapture(const SearchNode& node, const PieceNode* mover, S
     return (node.nodeFlags & NodeFlag::EnPassant) && to == node.epSquare && mover->type == PawnType;
 }
 
+// A futility margin below this switches futility pruning off (in the
+// frontier search only at depth 1).
+constexpr int FutilityFloor = -9;
+
+// A quiet gain at or below the node's futility margin (en passant, whose
+// victim is not on the to-square, never counts as quiet).
+inline bool GainIsFutile(const SearchNode& node, const PieceNode* mover, Square from, Square to) {
+    return MoveGain(mover, from, to) <= node.futilityMargin && !IsEnPassantCapture(node, mover, to);
+}
+
 // A reduced tactical node tries only recaptures on the last square (unless
 // they are switched off), the hint's square, and captures of dearer pieces.
 inline bool PassesTacticalFilter(const SearchNode& node, const PieceNode* mover, Square to) {
     return (to == DecodeToSquare(node.lastTo) && (node.nodeFlags & NodeFlag::NoAutoRecapture) == 0) ||
            to == node.hintTo || mover->pieceClass < Board[to]->pieceClass;
+}
+
+// One move of a move loop, with its squares and its piece.
+struct LoopMove {
+    Move move;
+    Square from;
+    Square to;
+    PieceNode* mover;
+};
+
+// What every move loop of the searches does before it plays a move. The
+// moves come from the stack, then from `generate`; a reduced tactical node
+// (when `TacticalFilter`) skips the moves its filter rejects; a move for
+// which `isFutile(mover, from, to)` holds is skipped, and counted as
+// searched when `CountFutile`; a generated copy of a move already tried from
+// the stack is skipped. Returns false when no move is left.
+template <bool TacticalFilter, bool CountFutile, class Futility>
+inline bool NextLoopMove(SearchNode& node, TriedList& tried, bool& collecting, Move (*generate)(SearchNode&),
+                         Futility isFutile, LoopMove& m) {
+    for (;;) {
+        m.move = FetchMove(node, collecting, generate);
+        if (m.move == NullMove) return false;
+        m.from = FromSquareOf(m.move);
+        m.to = ToSquareOf(m.move);
+        m.mover = Board[m.from];
+        if (TacticalFilter && IsReducedTactical(node) && !PassesTacticalFilter(node, m.mover, m.to)) continue;
+        if (isFutile(m.mover, m.from, m.to)) {
+            if (CountFutile) node.movesSearched += 1;
+            continue;
+        }
+        if (tried.Contains(m.move)) continue;
+        if (collecting) tried.Add(m.move);
+        return true;
+    }
 }
 
 // Whether `to` lands on the threat's target or strictly between the
@@ -81,6 +128,64 @@ inline bool LeavesThreat(const SearchNode& node, const PieceNode* mover, Square 
         return false;
     if (IsEnPassantCapture(node, mover, to) && node.threatFrom + 16 * node.side == to) return false;
     return !Interposes(node, to);
+}
+
+// The threat the child inherits: the node's own while the move leaves it
+// standing, else none. In check only answers to the check are searched:
+// returns false for a move that leaves the check standing.
+inline bool CarryThreat(const SearchNode& node, const LoopMove& m, bool inCheck, Move& carry) {
+    carry = NullMove;
+    if (HasThreat(node) && LeavesThreat(node, m.mover, m.from, m.to)) {
+        if (inCheck && Board[m.to]->type != KingType) return false;
+        carry = node.threat();
+    }
+    return true;
+}
+
+// The first step of grading a child's threat: what the moved piece threatens
+// now (`limit` as for FindThreat) or else, in a node that left its threat
+// unanswered and with a move that does not touch the hint's squares, what
+// the hint's piece still threatens. A threat found is recorded in the child
+// (its move, its target, ThreatKnown); returns it, or NullMove when there is
+// none. The caller then grades it.
+inline Move RecordChildThreat(const SearchNode& node, SearchNode& child, Move move, int limit) {
+    const Square from = FromSquareOf(move);
+    const Square to = ToSquareOf(move);
+    Square threatFrom = to;
+    Square t = FindThreat(to, Board[to], limit);
+    if (t == NoSquare && (node.nodeFlags & NodeFlag::ThreatIgnored) && from != node.hintFrom && to != node.hintTo &&
+        Board[node.hintFrom] != EmptyNode) {
+        threatFrom = node.hintFrom;
+        t = FindThreat(threatFrom, Board[threatFrom], ThreatsAboveOwnClass);
+    }
+    if (t == NoSquare) return NullMove;
+    const Move threat = MakeMoveValue(threatFrom, t);
+    child.SetThreat(threat);
+    child.nodeFlags |= NodeFlag::ThreatKnown;
+    child.threatTarget = Board[t];
+    return threat;
+}
+
+// What a threat would win on the tables: its target's score plus the
+// threatening piece's table difference.
+inline int ThreatGain(Move threat) {
+    const Square from = FromSquareOf(threat), to = ToSquareOf(threat);
+    const PieceNode* threatener = Board[from];
+    return threatener->squareTable[to] - threatener->squareTable[from] + Board[to]->score;
+}
+
+// The draw cap: a mover that cannot win (its no-win flag is on the line, or,
+// with `reversals`, the child's reversal run has begun) scores at most 0.
+// It applies only while beta is above 0: it settles the child at 0 when alpha
+// is already 0 or more, and otherwise raises the child's alpha to 0.
+enum class DrawCap { None, Raised, Settled };
+inline DrawCap ApplyDrawCap(const SearchNode& node, const SearchNode& child, int beta, int alpha, bool reversals,
+                            int& childAlpha) {
+    if (beta <= 0) return DrawCap::None;
+    if (!((reversals && child.reversalRun > 0) || (child.lineFlags & node.sideInfo->noWinBit))) return DrawCap::None;
+    if (alpha >= 0) return DrawCap::Settled;
+    childAlpha = 0;
+    return DrawCap::Raised;
 }
 
 // Seeds the remembered moves of a Search or FrontierSearch node: killers,
