@@ -339,4 +339,42 @@ void RestoreBoard() {
     }
 }
 
+PositionText WritePositionText(const SearchNode& root) {
+    PositionText out{};
+    char* p = out.text;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const PieceNode* node = Board[MakeSquare(file, rank)];
+            if (node == EmptyNode) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) *p++ = static_cast<char>('0' + empty);
+            empty = 0;
+            *p++ = static_cast<char>(node->letter);
+        }
+        if (empty > 0) *p++ = static_cast<char>('0' + empty);
+        if (rank > 0) *p++ = '/';
+    }
+    *p++ = ' ';
+    *p++ = root.side == White ? 'w' : 'b';
+    *p++ = ' ';
+    const char* castlingStart = p;
+    if (root.lineFlags & LineFlag::WhiteKingSide) *p++ = 'K';
+    if (root.lineFlags & LineFlag::WhiteQueenSide) *p++ = 'Q';
+    if (root.lineFlags & LineFlag::BlackKingSide) *p++ = 'k';
+    if (root.lineFlags & LineFlag::BlackQueenSide) *p++ = 'q';
+    if (p == castlingStart) *p++ = '-';
+    *p++ = ' ';
+    if (root.nodeFlags & NodeFlag::EnPassant) {
+        *p++ = static_cast<char>('a' + FileOf(root.epSquare));
+        *p++ = static_cast<char>('1' + RankOf(root.epSquare));
+    } else {
+        *p++ = '-';
+    }
+    *p = '\0';
+    return out;
+}
+
 }  // namespace vigil

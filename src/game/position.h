@@ -30,6 +30,19 @@ int ParsePosition(const char* text);
 // of a colour, not exactly one king per colour, or a pawn on rank 1 or 8.
 int SetUpPosition(SearchNode& root, const PositionRecord& record);
 
+// A position text as written back: at most 71 characters of board field,
+// the side, castling and en-passant fields and the terminator.
+struct PositionText {
+    char text[96];
+    const char* c_str() const { return text; }
+};
+
+// The position text of `root`, the game position on the board: the board
+// field, "w" or "b", the castling field from the node's castling flags (call
+// UpdateCastlingRights first for rights that follow the pieces) and the
+// en-passant square, or "-". SetPosition reads it back as the same position.
+PositionText WritePositionText(const SearchNode& root);
+
 // The host's operation: parse, then set up on RootNode.
 int SetPosition(const char* text);
 

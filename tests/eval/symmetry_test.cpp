@@ -21,6 +21,7 @@
 #include "board/move_generation.h"
 #include "eval_fixture.h"
 #include "game/host_moves.h"
+#include "game/position.h"
 
 namespace vigil::testing {
 namespace {
@@ -42,11 +43,11 @@ std::string MirrorText(const std::string& text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    // Side letter, castling letters and the en-passant rank.
+    // Side letter (the first letter after the board), castling letters and
+    // the en-passant rank.
     for (size_t i = 0; i < rest.size(); ++i) {
         char& c = rest[i];
-        if (c == 'W') c = 'B';
-        else if (c == 'B') c = 'W';
+        if (i == 1) c = c == 'W' ? 'B' : c == 'B' ? 'W' : c == 'w' ? 'b' : 'w';
         else if (c == 'K' || c == 'Q') c = static_cast<char>(c - 'A' + 'a');
         else if (c == 'k' || c == 'q') c = static_cast<char>(c - 'a' + 'A');
         else if (c >= '1' && c <= '8') c = static_cast<char>('1' + '8' - c);
@@ -175,34 +176,7 @@ TEST_F(SymmetryTest, MirroredPositionsGiveMirroredEvaluations) {
 }
 
 // The position text of the game position on the board.
-std::string CurrentText() {
-    std::string text;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const PieceNode* node = Board[MakeSquare(file, rank)];
-            if (node == EmptyNode) {
-                ++empty;
-                continue;
-            }
-            if (empty) text += static_cast<char>('0' + empty);
-            empty = 0;
-            text += static_cast<char>(node->letter);
-        }
-        if (empty) text += static_cast<char>('0' + empty);
-        if (rank) text += '/';
-    }
-    text += RootNode.side > 0 ? " W " : " B ";
-    std::string castling;
-    if (RootNode.lineFlags & LineFlag::WhiteKingSide) castling += 'K';
-    if (RootNode.lineFlags & LineFlag::WhiteQueenSide) castling += 'Q';
-    if (RootNode.lineFlags & LineFlag::BlackKingSide) castling += 'k';
-    if (RootNode.lineFlags & LineFlag::BlackQueenSide) castling += 'q';
-    text += castling.empty() ? "-" : castling;
-    text += ' ';
-    text += RootNode.epSquare == NoSquare ? "-" : SquareName(RootNode.epSquare);
-    return text;
-}
+std::string CurrentText() { return WritePositionText(RootNode).c_str(); }
 
 // Plays one legal move chosen by `random` in the game position; false when
 // there is none.

@@ -231,5 +231,21 @@ TEST_F(PositionTest, NoWinRuleOptionGivesEachColourItsBit) {
     EXPECT_EQ(BlackSide.noWinBit, 0);
 }
 
+// The writer gives back the text a position was set up from, for every
+// field: both sides to move, partial and no castling rights, en passant.
+TEST_F(PositionTest, WrittenTextReadsBackAsTheSamePosition) {
+    const char* const texts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6",
+        "r3k2r/8/8/8/3pP3/8/8/R3K3 b Qk e3",
+        "8/5k2/8/8/8/8/1K6/8 b - -",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(SetPosition(text), 0);
+        EXPECT_STREQ(WritePositionText(RootNode).c_str(), text);
+    }
+}
+
 }  // namespace
 }  // namespace vigil
