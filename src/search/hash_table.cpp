@@ -1,5 +1,6 @@
 #include "search/hash_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,9 +34,36 @@ void PlantHistoryEntry(HashEntry& entry, HashKey hashKey) {
     entry.flags = flags;
 }
 
+uint32_t GroupCount(uint32_t entries) { return (entries + EntriesPerStamp - 1) / EntriesPerStamp; }
+
+uint8_t SeenDraft(uint32_t index) {
+    const uint8_t draft = TranspositionTable.entries[index].draft;
+    if (TranspositionTable.stamps[index / EntriesPerStamp] == TranspositionTable.think) return draft;
+    return draft & static_cast<uint8_t>(~CurrentThinkBit);
+}
+
+// A group stamped by an earlier think gets its bits 7 cleared and the
+// current stamp.
+void BringGroupUpToDate(uint32_t group) {
+    uint8_t& stamp = TranspositionTable.stamps[group];
+    if (stamp == TranspositionTable.think) return;
+    stamp = TranspositionTable.think;
+    const uint32_t first = group * EntriesPerStamp;
+    const uint32_t end = std::min(first + EntriesPerStamp, TranspositionTable.count);
+    for (uint32_t i = first; i < end; ++i) TranspositionTable.entries[i].draft &= static_cast<uint8_t>(~CurrentThinkBit);
+}
+
+// A new think: the stamp count moves on, which ages every entry at once, and
+// the next share of the groups is brought up to date. The shares go round the
+// table in at most 255 thinks, so a group is never left behind for the 256
+// thinks after which the count would come back to its stamp.
 void AgeTable() {
-    for (uint32_t i = 0; i < TranspositionTable.count; ++i)
-        TranspositionTable.entries[i].draft &= static_cast<uint8_t>(~CurrentThinkBit);
+    ++TranspositionTable.think;
+    const uint32_t groups = GroupCount(TranspositionTable.count);
+    for (uint32_t share = (groups + 254) / 255; share > 0; --share) {
+        BringGroupUpToDate(TranspositionTable.nextSweptGroup);
+        if (++TranspositionTable.nextSweptGroup == groups) TranspositionTable.nextSweptGroup = 0;
+    }
 }
 
 void ClearSearchMarks() {
@@ -55,43 +83,69 @@ uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate) {
     // 1. Entry count; a probe needs four slots, so four is the least.
     uint32_t count = static_cast<uint32_t>(bytes / EntryBytes);
     if (count < MinimumTableEntries) count = MinimumTableEntries;
-    // 2. Halve until the memory is there, but never below four entries.
-    HashEntry* entries = allocate(count);
-    while (entries == nullptr) {
+    // 2. Halve until the memory is there (the entries and their stamps), but
+    //    never below four entries.
+    HashEntry* entries = nullptr;
+    uint8_t* stamps = nullptr;
+    for (;;) {
+        entries = allocate(count);
+        if (entries != nullptr) {
+            stamps = static_cast<uint8_t*>(std::calloc(GroupCount(count), 1));
+            if (stamps != nullptr) break;
+            std::free(entries);
+        }
         if (count / 2 < MinimumTableEntries) return 0;
         count /= 2;
-        entries = allocate(count);
     }
-    // 3. The allocator hands back zeroed memory: the table starts clear.
+    // 3. The allocator hands back zeroed memory: the table starts clear, and
+    //    every group carries the stamp of think 0.
     TranspositionTable.entries = entries;
     TranspositionTable.count = count;
+    TranspositionTable.stamps = stamps;
+    TranspositionTable.think = 0;
+    TranspositionTable.nextSweptGroup = 0;
     return count * static_cast<uint32_t>(EntryBytes);
 }
 
 void FreeTable() {
     std::free(TranspositionTable.entries);
-    TranspositionTable.entries = nullptr;
-    TranspositionTable.count = 0;
+    std::free(TranspositionTable.stamps);
+    TranspositionTable = HashTable{};
 }
 
 int ClearTable() {
-    if (HaveTable()) std::memset(TranspositionTable.entries, 0, TranspositionTable.count * EntryBytes);
+    if (!HaveTable()) return 0;
+    std::memset(TranspositionTable.entries, 0, TranspositionTable.count * EntryBytes);
+    std::memset(TranspositionTable.stamps, 0, GroupCount(TranspositionTable.count));
+    TranspositionTable.think = 0;
+    TranspositionTable.nextSweptGroup = 0;
     return 0;
 }
 
+uint8_t CurrentDraft(uint32_t index) { return SeenDraft(index); }
+
 HashEntry* ProbeTable(HashKey hashKey, int limit) {
     if (!HaveTable()) return nullptr;
-    uint32_t index = (hashKey.key ^ static_cast<uint32_t>(hashKey.check)) % (TranspositionTable.count - 3);
-    HashEntry* candidate = nullptr;
+    const uint32_t index = (hashKey.key ^ static_cast<uint32_t>(hashKey.check)) % (TranspositionTable.count - 3);
+    uint32_t found = index + 4;  // none
     int lowestDraft = limit;
-    for (HashEntry* slot = TranspositionTable.entries + index; slot != TranspositionTable.entries + index + 4; ++slot) {
-        if (slot->Matches(hashKey)) return slot;
-        if ((slot->flags & HashFlag::Busy) == 0 && slot->draft < lowestDraft) {
-            lowestDraft = slot->draft;
-            candidate = slot;
+    for (uint32_t i = index; i != index + 4; ++i) {
+        const HashEntry& slot = TranspositionTable.entries[i];
+        if (slot.Matches(hashKey)) {
+            found = i;
+            break;
+        }
+        if ((slot.flags & HashFlag::Busy) == 0) {
+            const int draft = SeenDraft(i);
+            if (draft < lowestDraft) {
+                lowestDraft = draft;
+                found = i;
+            }
         }
     }
-    return candidate;
+    if (found == index + 4) return nullptr;
+    BringGroupUpToDate(found / EntriesPerStamp);
+    return TranspositionTable.entries + found;
 }
 
 void StartSearchPass() {

@@ -44,10 +44,29 @@ struct HashEntry {
 };
 static_assert(sizeof(HashEntry) == 12);
 
+// Aging without a pass over the table. Bit 7 of `draft` marks an entry
+// touched during the current think, and every think starts with all of them
+// cleared. Rather than clearing them entry by entry at every think (about
+// 0.1 s per GB), each group of four consecutive entries carries a stamp: the
+// number, modulo 256, of the think that last brought the group up to date.
+// An entry of a group stamped by an earlier think reads as if its bit 7 were
+// clear. ProbeTable brings the group of the entry it hands out up to date
+// (clears the bits, stamps the group), so the search reads and writes that
+// entry exactly as it would after a full aging pass. So that no stamp stays
+// behind long enough for the count to come round to it again, every think
+// also brings the next 1/255 of the groups up to date, in turn. The stamps
+// live beside the entries, one byte per four entries, so an entry keeps its
+// 12 bytes: the spare bits inside it are too few for a stamp that wraps
+// rarely, and the search rewrites whole fields of the entry when it stores.
+constexpr uint32_t EntriesPerStamp = 4;
+
 // No table (entries null) at load and after FreeTable; otherwise count >= 4.
 struct HashTable {
     HashEntry* entries = nullptr;
     uint32_t count = 0;
+    uint8_t* stamps = nullptr;  // one per group of EntriesPerStamp entries
+    uint8_t think = 0;          // the stamp of the current think
+    uint32_t nextSweptGroup = 0;
 };
 extern HashTable TranspositionTable;
 
@@ -71,7 +90,13 @@ int ClearTable();
 
 // The entry holding `hashKey` among the four slots of its neighbourhood, else
 // the first non-busy slot with the lowest draft below `limit`, else null.
+// Drafts are compared as the current think sees them, and the entry returned
+// is brought up to date: its `draft` can be read and written directly.
 HashEntry* ProbeTable(HashKey hashKey, int limit);
+
+// The draft of entry `index` as the current think sees it: bit 7 cleared
+// when the entry was not touched during this think.
+uint8_t CurrentDraft(uint32_t index);
 
 // Before a think: clears (with the option clearHashEachThink) or ages the
 // table, then plants the game history as draws.

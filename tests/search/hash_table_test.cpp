@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "host/interface_state.h"
@@ -150,6 +151,7 @@ TEST_F(HashTableTest, StartOfThinkAgesOrClearsBeforePlanting) {
     SetHistory({current});
 
     StartSearchPass();
+    EXPECT_EQ(ProbeTable(old, 255), oldEntry);
     EXPECT_EQ(oldEntry->draft, 200 - 128);
     EXPECT_EQ(oldEntry->score, 17);
     EXPECT_EQ(ProbeTable(current, 255)->flags, 0x11);
@@ -159,6 +161,70 @@ TEST_F(HashTableTest, StartOfThinkAgesOrClearsBeforePlanting) {
     StartSearchPass();
     EXPECT_FALSE(oldEntry->Matches(old));
     EXPECT_EQ(ProbeTable(current, 255)->flags, 0x11);
+}
+
+// The think stamps must give every probe the answer that clearing bit 7 of
+// every draft at the start of every think gives. A reference table is aged in
+// full; both live through the same thinks, probes and writes of a search, and
+// a clearing of the table, for three times the 256 thinks after which the
+// stamp count comes round again. Three long thinks touch the whole table,
+// 270 thinks apart; the short thinks between them touch a few positions only,
+// so most entries sit untouched across the count's wrap.
+TEST_F(HashTableTest, StampedAgingDecidesAsAgingEveryEntryWould) {
+    constexpr uint32_t count = 1024;  // 256 stamp groups
+    ASSERT_EQ(AllocateTable(count * 12), count * 12);
+    std::vector<HashEntry> reference(count);
+    auto referenceProbe = [&reference](HashKey key, int limit) {
+        const uint32_t index = (key.key ^ key.check) % (count - 3);
+        int candidate = -1, lowest = limit;
+        for (uint32_t i = index; i < index + 4; ++i) {
+            if (reference[i].Matches(key)) return static_cast<int>(i);
+            if ((reference[i].flags & HashFlag::Busy) == 0 && reference[i].draft < lowest) {
+                lowest = reference[i].draft;
+                candidate = static_cast<int>(i);
+            }
+        }
+        return candidate;
+    };
+
+    std::mt19937 random(2024);
+    for (int think = 0; think < 800; ++think) {
+        if (think == 700) {
+            ClearTable();
+            reference.assign(count, HashEntry{});
+        }
+        StartSearchPass();
+        for (HashEntry& entry : reference) entry.draft &= 0x7F;
+
+        const bool longThink = think % 270 == 0;
+        for (int p = 0; p < (longThink ? 3000 : 4); ++p) {
+            // The short thinks probe positions whose neighbourhoods lie near the table's end.
+            const uint32_t position = longThink ? random() % 1500 : 900 + random() % 60;
+            const HashKey key{position, 1};
+            const int limit = static_cast<int>(random() % 257);
+            const int expected = referenceProbe(key, limit);
+            HashEntry* entry = ProbeTable(key, limit);
+            ASSERT_EQ(entry == nullptr ? -1 : entry - TranspositionTable.entries, expected) << think << " " << p;
+            if (entry == nullptr) continue;
+            HashEntry& model = reference[expected];
+            ASSERT_EQ(int{entry->draft}, int{model.draft}) << think << " " << p;
+            // What the search does with the entry it is handed.
+            for (HashEntry* e : {entry, &model}) {
+                if (!e->Matches(key)) {  // claimed for this position
+                    e->key = key.key;
+                    e->check = key.check;
+                    e->draft = 0;
+                } else if (e->draft < 128) {  // an old entry joins this think
+                    e->draft += 128;
+                }
+            }
+            if (random() % 4 != 0) {  // stored, at a depth with or without bit 7
+                const uint8_t draft = static_cast<uint8_t>(random() % 256);
+                entry->draft = model.draft = draft;
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(int{CurrentDraft(i)}, int{reference[i].draft}) << think << " " << i;
+    }
 }
 
 TEST_F(HashTableTest, HistoryIsNotPlantedWhenItsNeighbourhoodIsFull) {
