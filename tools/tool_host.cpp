@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 #include "board/board.h"
 #include "board/move_text.h"
@@ -13,51 +10,6 @@
 #include "board/search_node.h"
 
 namespace vigil::tool {
-
-// The host's move timer: a thread that waits until the armed time and then
-// calls TimeUp. Arming again replaces the deadline; 0 cancels.
-struct ToolHost::Timer {
-    explicit Timer(ToolHost& host) : thread([this, &host] { Run(host); }) {}
-    ~Timer() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            quit = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-    void Arm(int ms) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            armed = ms > 0;
-            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        }
-        wake.notify_all();
-    }
-    void Run(ToolHost& host) {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!quit) {
-            if (!armed) {
-                wake.wait(lock);
-                continue;
-            }
-            if (wake.wait_until(lock, deadline) != std::cv_status::timeout) continue;
-            if (!armed || std::chrono::steady_clock::now() < deadline) continue;
-            armed = false;
-            // TimeUp may re-arm the timer through SetTimer: call it unlocked.
-            lock.unlock();
-            host.OnTimerFired();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool quit = false;
-    bool armed = false;
-    std::chrono::steady_clock::time_point deadline;
-    std::thread thread;
-};
 
 namespace {
 
@@ -80,7 +32,7 @@ ToolHost::ToolHost(bool printLines) : printLines_(printLines) {
 }
 
 ToolHost::~ToolHost() {
-    delete timer_;
+    timer_.reset();
     engine_.FreeHash();
     ActiveHost = nullptr;
 }
@@ -104,10 +56,15 @@ ThinkOutcome ToolHost::Think(int controlType, int param1, int lines, int moveTim
     lastNodes_ = 0;
     moveTimeMs_ = moveTimeMs;
     timerArmedOnce_ = false;
-    if (moveTimeMs > 0 && timer_ == nullptr) timer_ = new Timer(*this);
+    ++think_;
+    if (moveTimeMs > 0 && timer_ == nullptr)
+        timer_ = std::make_unique<common::Timer>([this](uint64_t think, common::Timer::Kind) {
+            // A deadline of an earlier think never reaches a later one.
+            if (think == think_) OnTimerFired();
+        });
     engine_.SetTimeControl(controlType, param1, 0, 0, 0);
     engine_.Go(lines, 0);
-    if (timer_ != nullptr) timer_->Arm(0);
+    if (timer_ != nullptr) timer_->CancelAll();
     return {lastBest_, lastBestText_, lastNodes_};
 }
 
@@ -119,7 +76,10 @@ int ToolHost::OnSetTimer(int ms) {
         timerArmedOnce_ = true;
         ms = moveTimeMs_;
     }
-    timer_->Arm(ms);
+    if (ms > 0)
+        timer_->Arm(common::Timer::Kind::Engine, think_, common::Clock::now() + std::chrono::milliseconds(ms));
+    else
+        timer_->Cancel(common::Timer::Kind::Engine);
     return 0;
 }
 

@@ -3,11 +3,14 @@
 // with a move timer of its own that calls TimeUp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/types.h"
 #include "host/engine_api.h"
+#include "move_timer.h"
 
 namespace vigil::tool {
 
@@ -54,8 +57,8 @@ private:
     uint32_t lastNodes_ = 0;
     int moveTimeMs_ = 0;
     bool timerArmedOnce_ = false;
-    struct Timer;
-    Timer* timer_ = nullptr;
+    std::atomic<uint64_t> think_{0};  // the current think's number, for the timer
+    std::unique_ptr<common::Timer> timer_;
 };
 
 }  // namespace vigil::tool

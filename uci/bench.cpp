@@ -1,12 +1,9 @@
 #include "bench.h"
 
-#include <charconv>
-#include <chrono>
-#include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "bench_positions.h"
+#include "bench_run.h"
 #include "engine_module.h"
 #include "platform.h"
 #include "rules.h"
@@ -31,13 +28,6 @@ void BenchReportNodes(int nodes) { Report.nodes = static_cast<uint32_t>(nodes); 
 // The engine's timer is never armed by a fixed-depth think.
 int BenchSetTimer(int) { return 0; }
 
-bool ReadDepth(const char* text, int& depth) {
-    if (text == nullptr) return true;
-    const char* end = text + std::strlen(text);
-    auto [stop, error] = std::from_chars(text, end, depth);
-    return error == std::errc() && stop == end && depth >= 1 && depth <= bench::MaxDepth;
-}
-
 std::string MoveText(const char* position, uint16_t move) {
     GamePosition game;
     std::string error;
@@ -49,8 +39,8 @@ std::string MoveText(const char* position, uint16_t move) {
 }  // namespace
 
 int RunBench(const std::string& modulePath, const char* depthText) {
-    int depth = bench::DefaultDepth;
-    if (!ReadDepth(depthText, depth)) {
+    int depth;
+    if (!bench::ReadDepth(depthText, depth)) {
         std::fprintf(stderr, "vigil: bench DEPTH must be a whole number from 1 to %d\n", bench::MaxDepth);
         return 2;
     }
@@ -68,31 +58,26 @@ int RunBench(const std::string& modulePath, const char* depthText) {
     }
     const EngineFunctions& engine = module->operations();
 
-    using Clock = std::chrono::steady_clock;
-    uint64_t totalNodes = 0;
-    Clock::duration totalTime{};
+    bench::Totals totals;
     int failed = 0;
     // One search thread runs every think, on a stack filled with a pattern
     // first so that its deepest use can be read afterwards.
     auto thread = platform::StartThread(
         SearchStackBytes,
         [&] {
-            for (int i = 0; i < bench::PositionCount && failed == 0; ++i) {
+            const char* current = nullptr;
+            const auto setUp = [&](const char* position) {
+                current = position;
                 engine.FreeHash();
-                if (engine.NewGame(0, 5) == 0 || engine.SetPosition(bench::Positions[i]) != 0) {
-                    failed = i + 1;
-                    break;
-                }
-                engine.SetTimeControl(TimeControlType::FixedDepth, depth, 0, 0, 0);
+                return engine.NewGame(0, 5) != 0 && engine.SetPosition(position) == 0;
+            };
+            const auto think = [&](int thinkDepth) {
+                engine.SetTimeControl(TimeControlType::FixedDepth, thinkDepth, 0, 0, 0);
                 Report = BenchReport{};
-                const Clock::time_point start = Clock::now();
                 engine.Go(1, 0);
-                totalTime += Clock::now() - start;
-                totalNodes += Report.nodes;
-                std::printf("%2d/%d nodes %10u bestmove %-5s %s\n", i + 1, bench::PositionCount, Report.nodes,
-                            MoveText(bench::Positions[i], Report.firstMove).c_str(), bench::Positions[i]);
-                std::fflush(stdout);
-            }
+                return bench::PositionResult{Report.nodes, MoveText(current, Report.firstMove)};
+            };
+            failed = bench::RunPositions(depth, setUp, think, totals);
         },
         true);
     if (!thread) {
@@ -106,11 +91,8 @@ int RunBench(const std::string& modulePath, const char* depthText) {
     }
     const std::size_t deepestStack = thread->StackUsed();
     engine.FreeHash();
-    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(totalTime).count();
     std::printf("\nDeepest search stack: %zu bytes of %zu\n", deepestStack, SearchStackBytes);
-    std::printf("Nodes searched: %" PRIu64 "\n", totalNodes);
-    std::printf("Time (ms): %" PRId64 "\n", ms);
-    std::printf("Nodes/second: %" PRIu64 "\n", ms > 0 ? totalNodes * 1000 / static_cast<uint64_t>(ms) : totalNodes);
+    bench::PrintTotals(totals);
     return 0;
 }
 

@@ -1,6 +1,6 @@
-#include "timer.h"
+#include "move_timer.h"
 
-namespace vigil::uci {
+namespace vigil::common {
 
 Timer::Timer(Expired expired) : expired_(std::move(expired)), thread_([this] { Run(); }) {}
 
@@ -62,4 +62,4 @@ void Timer::Run() {
     }
 }
 
-}  // namespace vigil::uci
+}  // namespace vigil::common
