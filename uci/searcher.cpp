@@ -55,7 +55,10 @@ void ReportNodesCallback(int count) {
 
 Searcher::Searcher(const EngineFunctions& engine, Writer& out, std::size_t stackBytes)
     : engine_(&engine), out_(out), stackBytes_(stackBytes), timer_([this](uint64_t think, Timer::Kind kind) {
-          CallEngine(think, kind == Timer::Kind::Engine ? Call::TimeUp : Call::StopNow);
+          if (kind == Timer::Kind::Engine)
+              CallEngine(think, Call::TimeUp);
+          else
+              HardDeadline(think);
       }) {
     Active.store(this);
 }
@@ -79,19 +82,29 @@ namespace {
 // Set on the search thread: its callbacks may take the gate (nothing it
 // holds while inside Go), unlike a SetTimer nested in a call through the gate.
 thread_local bool OnSearchThread = false;
+// Set while this thread delivers a TimeUp: a SetTimer inside it is the
+// engine taking its extension.
+thread_local bool InTimeUp = false;
 }  // namespace
 
 void Searcher::Deliver(Call call) {
     switch (call) {
         case Call::StopNow: engine_->StopNow(); break;
         case Call::PonderHit: engine_->PonderHit(); break;
-        case Call::TimeUp: engine_->TimeUp(); break;
+        case Call::TimeUp:
+            extended_ = false;
+            InTimeUp = true;
+            engine_->TimeUp();
+            InTimeUp = false;
+            if (!extended_) stopAsked_ = true;
+            break;
     }
 }
 
 void Searcher::CallEngine(uint64_t think, Call call) {
     std::lock_guard lock(gate_);
     if (phase_ == Phase::Finished || thinkId_.load() != think) return;
+    if (call == Call::StopNow) stopAsked_ = true;
     if (phase_ == Phase::Running) {
         Deliver(call);
     } else if (call == Call::StopNow) {
@@ -99,6 +112,20 @@ void Searcher::CallEngine(uint64_t think, Call call) {
     } else if (call == Call::PonderHit) {
         pendingPonderHit_ = true;
     }
+}
+
+void Searcher::HardDeadline(uint64_t think) {
+    std::lock_guard lock(gate_);
+    if (phase_ == Phase::Finished || thinkId_.load() != think) return;
+    if (!stopAsked_) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ClockStart()).count();
+        out_.Line("info string hard deadline: stopped after " + std::to_string(ms) + " ms");
+    }
+    stopAsked_ = true;
+    if (phase_ == Phase::Running)
+        Deliver(Call::StopNow);
+    else
+        pendingStop_ = true;
 }
 
 void Searcher::ThinkRuns() {
@@ -112,6 +139,12 @@ void Searcher::ThinkRuns() {
 }
 
 Clock::time_point Searcher::ClockStart() const { return Clock::time_point(Clock::duration(clockStart_.load())); }
+
+Clock::time_point Searcher::TimerBase() const {
+    if (request_.plan.timerOrigin == TimerOrigin::ThinkStart)
+        return Clock::time_point(Clock::duration(thinkStart_.load()));
+    return ClockStart();
+}
 
 void Searcher::Start(const Request& request) {
     Wait();
@@ -128,6 +161,7 @@ void Searcher::Start(const Request& request) {
         thinkId_.fetch_add(1);
         phase_ = Phase::Starting;
         pendingStop_ = pendingPonderHit_ = false;
+        stopAsked_ = extended_ = false;
     }
     {
         std::lock_guard lock(stateMutex_);
@@ -136,6 +170,7 @@ void Searcher::Start(const Request& request) {
         stopped_ = false;
     }
     clockStart_.store(Clock::now().time_since_epoch().count());
+    thinkStart_.store(clockStart_.load());
     worker_ = platform::StartThread(stackBytes_, [this] { Run(); });
     if (!worker_) {
         // No thread: answer at once rather than leave the GUI waiting.
@@ -227,8 +262,16 @@ int Searcher::OnSetTimer(int ms) {
         return 0;
     }
     Clock::time_point when = Clock::now() + std::chrono::milliseconds(ms);
-    // movetime: the timer fires at the given time, whatever the engine asks.
-    if (request_.plan.timerAtMs) when = ClockStart() + std::chrono::milliseconds(*request_.plan.timerAtMs);
+    // The plan's own times, whatever interval the engine asks for: its first
+    // TimeUp, or (asked inside a TimeUp) the end of its one extension. A time
+    // already past fires at once.
+    const ThinkPlan& plan = request_.plan;
+    if (InTimeUp) {
+        extended_ = true;
+        if (plan.extensionMs) when = TimerBase() + std::chrono::milliseconds(*plan.extensionMs);
+    } else if (plan.timeUpMs) {
+        when = TimerBase() + std::chrono::milliseconds(*plan.timeUpMs);
+    }
     timer_.Arm(Timer::Kind::Engine, thinkId_.load(), when);
     return ms;
 }

@@ -68,10 +68,15 @@ private:
     // clears its stop flag and sets its mode and time limits when it starts.
     void CallEngine(uint64_t think, Call call);
     void Deliver(Call call);
+    // The hard deadline's StopNow; it says so when nothing had asked the
+    // think to stop before (`info string hard deadline ...`).
+    void HardDeadline(uint64_t think);
     // On the search thread, inside a callback: the think runs.
     void ThinkRuns();
     void RequestStop();
     Clock::time_point ClockStart() const;
+    // Where the plan's TimeUp times count from.
+    Clock::time_point TimerBase() const;
 
     int OnSetTimer(int ms);
     void OnReportLine(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh);
@@ -91,6 +96,8 @@ private:
     enum class Phase { Starting, Running, Finished };
     Phase phase_ = Phase::Finished;  // Running from the think's first callback until Go returns
     bool pendingStop_ = false, pendingPonderHit_ = false;
+    bool stopAsked_ = false;  // a stop, a limit, or a TimeUp that took no extension reached the think
+    bool extended_ = false;   // the TimeUp being delivered re-armed the timer for the extension
     bool runningSeen_ = false;  // the search thread's own copy, read without the gate
     std::atomic<uint64_t> thinkId_{0};
 
@@ -101,6 +108,7 @@ private:
     bool pondering_ = false;
     bool stopped_ = false;
     std::atomic<int64_t> clockStart_{0};  // Clock ticks; moved to the ponderhit
+    std::atomic<int64_t> thinkStart_{0};  // Clock ticks of the `go`
 
     // Reports, touched only by the worker (inside Go and after it).
     std::vector<std::string> bestLine_;

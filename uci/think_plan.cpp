@@ -1,43 +1,105 @@
 #include "think_plan.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vigil::uci {
 
 namespace {
 
-// The engine keeps 2 s of any clock in reserve; the host's hard deadline
-// already guards the clock, so the mapping hands those 2 s back.
+// The engine's host-kept clock: it keeps 2 s in reserve and aims at
+// (seconds - 2) / (moves to go + 1). Moves to go from 2 on leave it an
+// extension to take; 50 keeps its 32-bit arithmetic (ms times moves + 2)
+// from overflowing with at most 40000 s.
 constexpr int64_t EngineReserveMs = 2000;
-// Moves assumed left in a game without moves-to-go, for the increment.
-constexpr int64_t HorizonMoves = 32;
-// Limits that keep the engine's time arithmetic (ms in 32-bit ints,
-// multiplied by moves-to-go + 2) from overflowing.
-constexpr int64_t MaxMovesToGo = 50;
-constexpr int64_t MaxClockSeconds = 40000;
+constexpr int EngineFewestMoves = 2;
+constexpr int EngineMostMoves = 50;
+constexpr int64_t EngineMostSeconds = 40000;
+constexpr int64_t EngineShortestTargetMs = 50;  // the engine never aims lower
 constexpr int64_t MaxMoveSeconds = 2000000;
 constexpr int MaxDepthUnits = 60;
 // The longest clock, increment or move time taken as given: some 31 years,
 // far beyond any game, and far inside what a deadline's nanosecond
 // arithmetic holds (a GUI's 10^14 ms overflowed it).
 constexpr int64_t LongestLimitMs = 1'000'000'000'000;
+constexpr int64_t MostMovesToGo = 1000;
+
+// The mapping's figures (see README, "Time"); shares are in thousandths.
+// Without moves to go the clock is spread over 55 moves, with them over the
+// moves to go and 5 more, so that a control is reached with about a tenth
+// of the period left. Nine tenths of the increment come on top. The engine
+// stops after an iteration that ends past 60 % of its target and often
+// runs on into the next one: its target is 65 % of the aim, its first
+// TimeUp comes at 1.8 times the clock's share of the move and the end of
+// its extension at 2.8 times, each with the increment's part added.
+constexpr int64_t Horizon = 55;
+constexpr int64_t ControlSlack = 5;
+constexpr int64_t IncrementShare = 900;
+constexpr int64_t TargetShare = 650;
+constexpr int64_t TimeUpFactor = 1800;
+constexpr int64_t ExtensionFactor = 2800;
+// The caps, as shares of the usable clock: the aim, the first TimeUp, the
+// extension and the hard deadline (they bind with few moves to go and with
+// an increment that is large beside the clock).
+constexpr int64_t AimCap = 200;
+constexpr int64_t TimeUpCap = 250;
+constexpr int64_t ExtensionCap = 300;
+constexpr int64_t HardCap = 400;
+// The hard deadline comes this long after the extension's TimeUp (a quarter
+// of it at least): the engine stops soon after a TimeUp (it looks at its
+// stop flag between the moves of its main search), so the deadline only
+// ends a think that failed to.
+constexpr int64_t HardMarginMs = 25;
+// With movetime the timer's TimeUp ends the think; the deadline follows it.
+constexpr int64_t MoveTimeMarginMs = 20;
+
+int64_t Share(int64_t ms, int64_t thousandths) { return ms / 1000 * thousandths + ms % 1000 * thousandths / 1000; }
 
 }  // namespace
 
+int64_t EngineTargetMs(EngineClock figures) {
+    const int64_t target = (1000 * int64_t{figures.seconds} - EngineReserveMs) / (figures.movesToGo + 1);
+    return std::max(target, EngineShortestTargetMs);
+}
+
+EngineClock EngineClockForTarget(int64_t targetMs) {
+    const int64_t target = std::max(targetMs, EngineShortestTargetMs);
+    EngineClock best{static_cast<int>(EngineMostSeconds), EngineMostMoves};
+    int64_t bestError = -1;
+    for (int moves = EngineMostMoves; moves >= EngineFewestMoves; --moves) {
+        // Seconds nearest to the target, at least 3 so that the engine arms its timer.
+        const int64_t seconds = std::clamp<int64_t>((target * (moves + 1) + EngineReserveMs + 500) / 1000, 3,
+                                                    EngineMostSeconds);
+        const EngineClock figures{static_cast<int>(seconds), moves};
+        const int64_t error = std::abs(EngineTargetMs(figures) - target);
+        if (bestError < 0 || error < bestError) {
+            best = figures;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
 ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs) {
     const int64_t clock = std::clamp<int64_t>(timeLeftMs, 0, LongestLimitMs);
-    const int64_t usable = std::max<int64_t>(0, clock - overheadMs);
+    const int64_t usable = std::max<int64_t>(0, clock - std::clamp<int64_t>(overheadMs, 0, LongestLimitMs));
     const int64_t increment = std::clamp<int64_t>(incrementMs, 0, LongestLimitMs);
-    const int64_t f = std::clamp<int64_t>(movesToGo, 0, MaxMovesToGo);
-    const int64_t horizon = f > 0 ? f : HorizonMoves;
+    const int64_t f = std::clamp<int64_t>(movesToGo, 0, MostMovesToGo);
+    const int64_t horizon = f > 0 ? f + ControlSlack : Horizon;
+
+    // The clock's share of this move; the increment comes on top, once.
+    const int64_t share = usable / horizon;
+    const int64_t fromIncrement = Share(increment, IncrementShare);
     ClockBudget budget;
-    budget.engineSeconds = std::min((usable + horizon * increment + EngineReserveMs) / 1000, MaxClockSeconds);
-    budget.movesToGo = f;
-    // At most a fifth of the clock plus the increment (a half, a third, a
-    // quarter with one, two, three moves to go), and never more than four
-    // fifths of what is left.
-    const int64_t share = f > 0 ? std::min<int64_t>(f + 1, 5) : 5;
-    budget.hardLimitMs = std::max<int64_t>(1, std::min(usable / share + increment, usable * 4 / 5));
+    budget.aimMs = std::min(share + fromIncrement, Share(usable, AimCap));
+    budget.engine = EngineClockForTarget(Share(budget.aimMs, TargetShare));
+    budget.timeUpMs = std::max<int64_t>(
+        1, std::min(Share(share, TimeUpFactor) + fromIncrement, Share(usable, TimeUpCap)));
+    budget.extensionMs =
+        std::max(budget.timeUpMs,
+                 std::min(Share(share, ExtensionFactor) + fromIncrement, Share(usable, ExtensionCap)));
+    const int64_t margin = std::max(HardMarginMs, budget.extensionMs / 4);
+    budget.hardLimitMs = std::max<int64_t>(1, std::min(budget.extensionMs + margin, Share(usable, HardCap)));
     return budget;
 }
 
@@ -61,7 +123,7 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
         tighten(clock->hardLimitMs);
     }
     const int64_t moveTimeMs = std::clamp<int64_t>(limits.moveTime.value_or(1), 1, LongestLimitMs);
-    if (limits.moveTime) tighten(moveTimeMs);
+    if (limits.moveTime) tighten(moveTimeMs + MoveTimeMarginMs);
     if (limits.nodes) plan.nodeLimit = static_cast<uint64_t>(std::max<int64_t>(1, *limits.nodes));
     if (limits.mate) {
         const int moves = static_cast<int>(std::clamp<int64_t>(*limits.mate, 1, MaxDepthUnits / 4));
@@ -73,13 +135,26 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
         plan.controlType = control::FixedDepth;
         plan.params[0] = static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, MaxDepthUnits));
     } else if (limits.moveTime) {
+        // The exact type never ends by its own test and takes no extension:
+        // the think ends at the front end's TimeUp, to the millisecond,
+        // whatever whole seconds the engine was given.
         plan.controlType = control::ExactMoveTime;
         plan.params[0] = static_cast<int>(std::min((moveTimeMs + 999) / 1000, MaxMoveSeconds));
-        plan.timerAtMs = moveTimeMs;
+        plan.timeUpMs = plan.extensionMs = moveTimeMs;
+        if (clock) {
+            // A clock too: whichever ends first.
+            plan.timeUpMs = std::min(moveTimeMs, clock->timeUpMs);
+            plan.extensionMs = std::min(moveTimeMs, clock->extensionMs);
+        }
     } else if (clock) {
         plan.controlType = control::HostClock;
-        plan.params[0] = static_cast<int>(clock->engineSeconds);
-        plan.params[1] = static_cast<int>(clock->movesToGo);
+        plan.params[0] = clock->engine.seconds;
+        plan.params[1] = clock->engine.movesToGo;
+        plan.timeUpMs = clock->timeUpMs;
+        plan.extensionMs = clock->extensionMs;
+        // The engine's stopwatch runs from the `go`, pondering included; so
+        // do these timers, while the hard deadline guards the clock.
+        plan.timerOrigin = TimerOrigin::ThinkStart;
     } else {
         // Nodes or mate alone, or a bare go: a think that does not end by
         // time; the front end stops it at its own limit (or at stop).

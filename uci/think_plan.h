@@ -18,14 +18,23 @@ inline constexpr int HostClock = 6;
 inline constexpr int Unlimited = 7;  // any other type: no timer of the engine's own
 }  // namespace control
 
+// Where the front end's TimeUp times count from.
+enum class TimerOrigin {
+    ClockStart,  // the `go`, or the ponderhit of a pondering think (movetime)
+    ThinkStart,  // the `go` always, as the engine's own stopwatch (clocks)
+};
+
 struct ThinkPlan {
     int controlType = control::Unlimited;
     int params[4] = {0, 0, 0, 0};
     int mode = 0;  // Go's mode: 0 thinks on its own time, 1 thinks without ending by time
 
-    // The host's timer fires TimeUp this many ms after the clock starts,
-    // whatever interval the engine asks for (movetime).
-    std::optional<int64_t> timerAtMs;
+    // The front end's timer, whatever interval the engine asks for: the
+    // first TimeUp this many ms after `timerOrigin`, and the TimeUp of the
+    // engine's one extension (taken only while its best line is in doubt).
+    std::optional<int64_t> timeUpMs;
+    std::optional<int64_t> extensionMs;
+    TimerOrigin timerOrigin = TimerOrigin::ClockStart;
     // StopNow this many ms after the clock starts, so that no clock runs out.
     std::optional<int64_t> hardLimitMs;
     std::optional<uint64_t> nodeLimit;  // stop at the first report at or past it
@@ -36,11 +45,24 @@ struct ThinkPlan {
     bool hold = false;       // infinite (or a bare go): bestmove only after stop
 };
 
+// The host-kept-clock figures (seconds left, moves to go) whose target the
+// engine computes as (1000 seconds - 2000) / (moves + 1) ms: the pair whose
+// target is nearest to `targetMs`.
+struct EngineClock {
+    int seconds;
+    int movesToGo;
+};
+EngineClock EngineClockForTarget(int64_t targetMs);
+// The target, in ms, that the engine derives from those figures.
+int64_t EngineTargetMs(EngineClock figures);
+
 // The clock mapping's figures, in ms (see README, "Time").
 struct ClockBudget {
-    int64_t engineSeconds;  // param1 of the host-kept-clock type
-    int64_t movesToGo;      // param2
-    int64_t hardLimitMs;    // the host's deadline
+    int64_t aimMs;        // the mean time meant for this move
+    EngineClock engine;   // sent with the host-kept-clock type
+    int64_t timeUpMs;     // first TimeUp, after the think starts
+    int64_t extensionMs;  // the extension's TimeUp, after the think starts
+    int64_t hardLimitMs;  // StopNow, after the clock starts
 };
 ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs);
 

@@ -16,34 +16,119 @@ ThinkPlan Plan(const std::string& go, bool whiteToMove = true) {
     return PlanThink(limits, whiteToMove, 30);
 }
 
-TEST(UciClockBudget, MapsTheClockOntoTheHostKeptType) {
+std::string Describe(int64_t time, int64_t increment, int64_t movesToGo) {
+    return std::to_string(time) + "+" + std::to_string(increment) + " mtg " + std::to_string(movesToGo);
+}
+
+TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
     const struct {
         int64_t timeLeft, increment, movesToGo, overhead;
-        int64_t seconds, hardMs;
+        int64_t aim, timeUp, extension, hard;
     } cases[] = {
-        // 10 s + 0.1 s: (9970 + 32 x 100 + 2000) / 1000; a fifth plus the increment.
-        {10000, 100, 0, 30, 15, 2094},
-        // 1 s + 0.01 s bullet.
-        {1000, 10, 0, 30, 3, 204},
-        // A flagging clock still gets a deadline of 1 ms.
-        {0, 0, 0, 30, 2, 1},
-        {20, 0, 0, 30, 2, 1},
-        // One move to go: half the clock at most.
-        {5000, 0, 1, 0, 7, 2500},
-        // 40 moves in 2 h: a fifth.
-        {7200000, 0, 40, 0, 7202, 1440000},
-        // Increment larger than the clock: never beyond four fifths of it.
-        {1000, 1000, 0, 0, 35, 800},
-        // Very long clocks are capped so that the engine's arithmetic holds.
-        {100000000, 0, 0, 0, 40000, 20000000},
+        // 10 s + 0.1 s: a 55th of 9970 ms plus nine tenths of the increment;
+        // the TimeUps at 1.8 and 2.8 times that 55th, the deadline a quarter later.
+        {10000, 100, 0, 30, 181 + 90, 325 + 90, 506 + 90, 596 + 149},
+        {60000, 600, 0, 30, 1090 + 540, 1962 + 540, 3052 + 540, 3592 + 898},
+        {180000, 2000, 0, 30, 3272 + 1800, 5889 + 1800, 9161 + 1800, 10961 + 2740},
+        // 40 moves in 60 s: the clock over 45 moves.
+        {60000, 0, 40, 30, 1332, 2397, 3729, 3729 + 932},
+        // One move to go: the caps of a quarter, three and four tenths of the clock.
+        {5000, 0, 1, 0, 833, 1250, 1500, 1875},
+        // An increment larger than the clock: never above a fifth of it.
+        {1000, 1000, 0, 0, 200, 250, 300, 375},
+        // A low clock: a few ms, and the deadline still inside the clock.
+        {200, 0, 0, 30, 3, 5, 8, 33},
+        // A flagging clock: everything at once.
+        {20, 0, 0, 30, 0, 1, 1, 1},
+        {0, 50, 0, 0, 0, 1, 1, 1},
     };
     for (const auto& c : cases) {
-        ClockBudget budget = BudgetForClock(c.timeLeft, c.increment, c.movesToGo, c.overhead);
-        EXPECT_EQ(budget.engineSeconds, c.seconds) << c.timeLeft << "+" << c.increment;
-        EXPECT_EQ(budget.hardLimitMs, c.hardMs) << c.timeLeft << "+" << c.increment;
-        EXPECT_LE(budget.hardLimitMs, std::max<int64_t>(1, c.timeLeft - c.overhead));
+        const std::string what = Describe(c.timeLeft, c.increment, c.movesToGo);
+        const ClockBudget budget = BudgetForClock(c.timeLeft, c.increment, c.movesToGo, c.overhead);
+        EXPECT_EQ(budget.aimMs, c.aim) << what;
+        EXPECT_EQ(budget.timeUpMs, c.timeUp) << what;
+        EXPECT_EQ(budget.extensionMs, c.extension) << what;
+        EXPECT_EQ(budget.hardLimitMs, c.hard) << what;
+        // The engine aims at 65 % of the aim, to within its resolution.
+        const int64_t wanted = std::max<int64_t>(50, c.aim * 65 / 100);
+        EXPECT_NEAR(EngineTargetMs(budget.engine), wanted, 1 + wanted / 200) << what;
     }
-    EXPECT_EQ(BudgetForClock(60000, 0, 500, 0).movesToGo, 50);
+}
+
+// The engine's target is (1000 s - 2000) / (m + 1) ms for the figures sent.
+// Every target from 50 ms to hours is reached within a ms or two (0.5 %
+// for long ones), with moves to go at least 2 (so that the engine keeps an
+// extension to grant) and figures that its 32-bit arithmetic holds.
+TEST(UciClockBudget, EngineFiguresReachTheTargetClosely) {
+    for (int64_t target = 1; target < 20'000'000; target += 1 + target / 7) {
+        const EngineClock figures = EngineClockForTarget(target);
+        const int64_t reached = EngineTargetMs(figures);
+        const int64_t wanted = std::clamp<int64_t>(target, 50, (40000 * 1000 - 2000) / 3);
+        EXPECT_NEAR(reached, wanted, std::max<int64_t>(2, wanted / 200)) << target;
+        EXPECT_GE(figures.movesToGo, 2) << target;
+        EXPECT_LE(figures.movesToGo, 50) << target;
+        EXPECT_GE(figures.seconds, 3) << target;
+        EXPECT_LE(int64_t{figures.seconds} * 1000 * (figures.movesToGo + 2), std::numeric_limits<int32_t>::max())
+            << target;
+    }
+    // The reserve of 2 s and the division by moves + 1, as the engine computes them.
+    EXPECT_EQ(EngineTargetMs({5, 2}), 1000);
+    EXPECT_EQ(EngineTargetMs({3, 50}), 50);
+}
+
+// As the clock falls every figure falls with it, never below 1 ms, and the
+// hard deadline stays inside the clock less Move Overhead.
+TEST(UciClockBudget, FiguresFallWithTheClockAndStayInsideIt) {
+    for (int64_t increment : {0, 10, 100, 2000})
+        for (int64_t movesToGo : {0, 1, 2, 10, 40}) {
+            ClockBudget previous = BudgetForClock(600000, increment, movesToGo, 30);
+            for (int64_t time = 600000; time >= 0; time -= 1 + time / 97) {
+                const std::string what = Describe(time, increment, movesToGo);
+                const ClockBudget budget = BudgetForClock(time, increment, movesToGo, 30);
+                EXPECT_LE(budget.aimMs, previous.aimMs) << what;
+                EXPECT_LE(budget.timeUpMs, previous.timeUpMs) << what;
+                EXPECT_LE(budget.extensionMs, previous.extensionMs) << what;
+                EXPECT_LE(budget.hardLimitMs, previous.hardLimitMs) << what;
+                EXPECT_GE(budget.timeUpMs, 1) << what;
+                EXPECT_LE(budget.timeUpMs, budget.extensionMs) << what;
+                EXPECT_LE(budget.extensionMs, budget.hardLimitMs) << what;
+                EXPECT_LE(budget.hardLimitMs, std::max<int64_t>(1, time - 30)) << what;
+                previous = budget;
+            }
+        }
+}
+
+// Games played on the mapping's own figures, each move costing its aim
+// (or, for the worst case, its extension) plus a few ms of latency.
+double ClockAfter(int64_t base, int64_t increment, int64_t period, int moves, bool atExtension) {
+    int64_t clock = base;
+    for (int move = 0; move < moves; ++move) {
+        const int64_t movesToGo = period > 0 ? period - move % period : 0;
+        const ClockBudget budget = BudgetForClock(clock, increment, movesToGo, 30);
+        clock += increment - (atExtension ? budget.extensionMs : budget.aimMs) - 5;
+        if (clock <= 0) return -1;
+        if (period > 0 && (move + 1) % period == 0 && move + 1 < moves) clock += base;  // the next period
+    }
+    return static_cast<double>(clock) / static_cast<double>(base);
+}
+
+TEST(UciClockBudget, GamesKeepTheirClocks) {
+    // Sudden death with increment: four tenths of the base after 40 moves;
+    // a clock above a fifth of the base is never spent on the increment alone.
+    for (auto [base, increment] : {std::pair<int64_t, int64_t>{10000, 100}, {60000, 600}, {180000, 2000}}) {
+        EXPECT_GE(ClockAfter(base, increment, 0, 40, false), 0.40) << base << "+" << increment;
+        for (int64_t clock = base; clock > base / 5; clock -= base / 50)
+            EXPECT_GE(BudgetForClock(clock, increment, 0, 30).aimMs, increment * 9 / 10 + clock / 60) << clock;
+    }
+    // Without increment: a quarter left after 60 moves.
+    EXPECT_GE(ClockAfter(60000, 0, 0, 60, false), 0.25);
+    // 40 moves in 60 s, repeating: a tenth of the period left at the control.
+    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.11, 0.02);
+    // Every move to its extension still never flags, in any of them.
+    EXPECT_GT(ClockAfter(10000, 100, 0, 300, true), 0);
+    EXPECT_GT(ClockAfter(60000, 0, 0, 100, true), 0);
+    EXPECT_GT(ClockAfter(60000, 0, 40, 120, true), 0);
+    EXPECT_GT(ClockAfter(1000, 10, 0, 200, true), 0);
 }
 
 // Absurd figures from a GUI give deadlines that a clock can still add to
@@ -57,17 +142,22 @@ TEST(UciThinkPlan, AbsurdTimesGiveDeadlinesAClockCanHold) {
         EXPECT_LT(ms, nanosecondsLeft / 1000000) << what;
     };
     for (int64_t time : {most, least, int64_t{111111111111100}})
-        for (int64_t increment : {int64_t{0}, most, least}) {
-            const ClockBudget budget = BudgetForClock(time, increment, 0, 30);
-            expectHoldable(budget.hardLimitMs, std::to_string(time) + "+" + std::to_string(increment));
-            EXPECT_LE(budget.engineSeconds, 40000);
-        }
+        for (int64_t increment : {int64_t{0}, most, least})
+            for (int64_t movesToGo : {int64_t{0}, most, least}) {
+                const ClockBudget budget = BudgetForClock(time, increment, movesToGo, 30);
+                const std::string what = Describe(time, increment, movesToGo);
+                expectHoldable(budget.hardLimitMs, what);
+                expectHoldable(budget.extensionMs, what);
+                EXPECT_LE(budget.engine.seconds, 40000) << what;
+            }
     for (const std::string go : {"movetime 9223372036854775807", "wtime 111111111111100 btime 100",
                                  "wtime 9223372036854775807 winc 9223372036854775807", "movetime -5"}) {
         const ThinkPlan plan = Plan(go);
         ASSERT_TRUE(plan.hardLimitMs) << go;
         expectHoldable(*plan.hardLimitMs, go);
-        if (plan.timerAtMs) expectHoldable(*plan.timerAtMs, go);
+        ASSERT_TRUE(plan.timeUpMs) << go;
+        expectHoldable(*plan.timeUpMs, go);
+        expectHoldable(*plan.extensionMs, go);
     }
 }
 
@@ -77,21 +167,35 @@ TEST(UciThinkPlan, EachGoFormHasItsType) {
     EXPECT_EQ(depth.params[0], 7);
     EXPECT_EQ(depth.mode, 0);
     EXPECT_FALSE(depth.hardLimitMs);
+    EXPECT_FALSE(depth.timeUpMs);
     EXPECT_EQ(Plan("depth 100").params[0], 60);
     EXPECT_EQ(Plan("depth 0").params[0], 1);
 
+    // movetime: whole seconds for the engine, the ms kept by the front end's
+    // TimeUp, counted from the clock's start; the deadline just after it.
     ThinkPlan moveTime = Plan("movetime 2500");
     EXPECT_EQ(moveTime.controlType, control::ExactMoveTime);
     EXPECT_EQ(moveTime.params[0], 3);
-    EXPECT_EQ(*moveTime.timerAtMs, 2500);
-    EXPECT_EQ(*moveTime.hardLimitMs, 2500);
+    EXPECT_EQ(*moveTime.timeUpMs, 2500);
+    EXPECT_EQ(*moveTime.extensionMs, 2500);
+    EXPECT_EQ(moveTime.timerOrigin, TimerOrigin::ClockStart);
+    EXPECT_EQ(*moveTime.hardLimitMs, 2520);
+    EXPECT_EQ(Plan("movetime 40").params[0], 1);
 
+    // A clock: the host-kept type with the figures of the budget, timers
+    // counted from the `go` as the engine's stopwatch is.
     ThinkPlan clock = Plan("wtime 10000 btime 5000 winc 100 binc 0 movestogo 10", false);
+    const ClockBudget black = BudgetForClock(5000, 0, 10, 30);
     EXPECT_EQ(clock.controlType, control::HostClock);
-    EXPECT_EQ(clock.params[0], (4970 + 2000) / 1000);  // black's clock, no increment
-    EXPECT_EQ(clock.params[1], 10);
-    EXPECT_EQ(*clock.hardLimitMs, 4970 / 5);
+    EXPECT_EQ(clock.params[0], black.engine.seconds);
+    EXPECT_EQ(clock.params[1], black.engine.movesToGo);
+    EXPECT_EQ(*clock.timeUpMs, black.timeUpMs);
+    EXPECT_EQ(*clock.extensionMs, black.extensionMs);
+    EXPECT_EQ(*clock.hardLimitMs, black.hardLimitMs);
+    EXPECT_EQ(clock.timerOrigin, TimerOrigin::ThinkStart);
     EXPECT_EQ(clock.mode, 0);
+    // Only the other side's clock given: that one is used.
+    EXPECT_EQ(*Plan("wtime 8000", false).timeUpMs, BudgetForClock(8000, 0, 0, 30).timeUpMs);
 
     ThinkPlan infinite = Plan("infinite");
     EXPECT_EQ(infinite.mode, 1);
@@ -103,6 +207,7 @@ TEST(UciThinkPlan, EachGoFormHasItsType) {
     EXPECT_EQ(ponder.mode, 1);
     EXPECT_TRUE(ponder.pondering);
     EXPECT_FALSE(ponder.hold);
+    EXPECT_EQ(ponder.timerOrigin, TimerOrigin::ThinkStart);
 
     ThinkPlan nodes = Plan("nodes 5000");
     EXPECT_EQ(nodes.mode, 1);
@@ -114,10 +219,16 @@ TEST(UciThinkPlan, EachGoFormHasItsType) {
     EXPECT_EQ(*mate.depthCap, 12);
     EXPECT_FALSE(mate.hold);
 
-    // Depth with a clock: fixed depth, and the clock's deadline still holds.
+    // Depth with a clock or a move time: fixed depth, and their deadline still holds.
     ThinkPlan both = Plan("depth 9 wtime 1000 btime 1000");
     EXPECT_EQ(both.controlType, control::FixedDepth);
-    EXPECT_EQ(*both.hardLimitMs, 194);
+    EXPECT_EQ(*both.hardLimitMs, BudgetForClock(1000, 0, 0, 30).hardLimitMs);
+    EXPECT_EQ(*Plan("depth 9 movetime 300").hardLimitMs, 320);
+    // A move time and a clock: the nearer times.
+    const ThinkPlan shortClock = Plan("movetime 60000 wtime 1000");
+    EXPECT_EQ(*shortClock.timeUpMs, BudgetForClock(1000, 0, 0, 30).timeUpMs);
+    EXPECT_EQ(*shortClock.extensionMs, BudgetForClock(1000, 0, 0, 30).extensionMs);
+    EXPECT_EQ(*shortClock.hardLimitMs, BudgetForClock(1000, 0, 0, 30).hardLimitMs);
 }
 
 }  // namespace
