@@ -38,8 +38,8 @@ install(TARGETS vigil LIBRARY DESTINATION ${VIGIL_INSTALL_MODULEDIR})
 install(FILES ${CMAKE_BINARY_DIR}/vigil.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # make uninstall: removes every file of the last installation from this
-# build folder (install_manifest.txt, DESTDIR included), then the module
-# folder when it is left empty.
+# build folder (install_manifest.txt) under the DESTDIR of the environment,
+# then the module folder when it is left empty.
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
     -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake

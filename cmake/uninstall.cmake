@@ -1,11 +1,14 @@
 # Removes what the last `cmake --install` of a build folder put in place, as
-# listed in its install_manifest.txt (paths with DESTDIR), and the module's
-# own folder when that is left empty. Run with -DMANIFEST=FILE -P.
+# listed in its install_manifest.txt, under the DESTDIR of the environment
+# (the manifest leaves it out, so uninstall takes the DESTDIR that install
+# took), and the module's own folder when that is left empty. Run with
+# -DMANIFEST=FILE -P.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} does not exist (install from this build folder first)")
 endif()
 file(STRINGS "${MANIFEST}" installed)
-foreach(file IN LISTS installed)
+foreach(listed IN LISTS installed)
+  set(file "$ENV{DESTDIR}${listed}")
   if(IS_SYMLINK "${file}" OR EXISTS "${file}")
     message(STATUS "Removing ${file}")
     file(REMOVE "${file}")

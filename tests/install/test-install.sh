@@ -11,7 +11,8 @@
 # depth plays a legal-looking move, and with the gaviotatb package installed
 # a rook ending is scored as a mate with tablebase hits. The installed
 # program's bench must give the bench signature of the tree's build.
-# Needs root (apt-get), dpkg-dev, and build/vigil-tool for the signature.
+# Needs root (apt-get), dpkg-dev, and build/vigil-tool for the signature
+# (VIGIL_TOOL=PATH names another).
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 arch=$(dpkg --print-architecture)
@@ -47,7 +48,7 @@ pass() { echo "ok: $*"; }
 
 tables=0
 if dpkg -s gaviotatb >/dev/null 2>&1 && [ -d /usr/share/gaviotatb/gtb4 ]; then tables=1; fi
-signature=$("$tree/build/vigil-tool" bench 6 | grep '^Nodes searched:')
+signature=$("${VIGIL_TOOL:-$tree/build/vigil-tool}" bench 6 | grep '^Nodes searched:')
 
 # One UCI session with the program given as the arguments, from standard
 # input that ends after the last think (which the program then finishes).
@@ -114,8 +115,7 @@ else
     for left in /usr/games/vigil /usr/lib/vigil /usr/share/man/man6/vigil.6.gz; do
         [ ! -e "$left" ] || fail "$left is left after apt-get remove"
     done
-    if command -v vigil >/dev/null; then fail "vigil is still on the PATH after apt-get remove"; fi
-    pass "apt-get remove"
+    if command -v vigil >/dev/null; then fail "vigil is still on the PATH after apt-get remove"; else pass "apt-get remove"; fi
 fi
 
 echo "== make install DESTDIR=$work/destdir"
@@ -131,12 +131,13 @@ session destdir "$prefix/bin/vigil"
 mv "$prefix" "$work/moved"
 session moved "$work/moved/bin/vigil"
 mv "$work/moved" "$prefix"
-make -C "$tree" --no-print-directory uninstall >"$work/make-uninstall.log" 2>&1 ||
+before=$failures
+make -C "$tree" --no-print-directory uninstall DESTDIR="$dest" >"$work/make-uninstall.log" 2>&1 ||
     { cat "$work/make-uninstall.log" >&2; fail "make uninstall"; }
 left=$(find "$dest" -type f)
 [ -z "$left" ] || fail "left after make uninstall: $left"
 [ ! -e "$prefix/lib/vigil" ] || fail "make uninstall left $prefix/lib/vigil"
-pass "make uninstall"
+[ $failures != "$before" ] || pass "make uninstall"
 
 if [ $failures -gt 0 ]; then
     echo "test-install: $failures failures" >&2
