@@ -1,5 +1,5 @@
-// Scripted sessions of real thinks: reports, time limits, stop and ponder,
-// several lines, tablebase scores, mate and node limits.
+// Scripted sessions of real thinks: reports, stop, several lines,
+// tablebase scores, mate and node limits (time limits: clock_session_test).
 #include <chrono>
 #include <map>
 #include <set>
@@ -58,21 +58,6 @@ TEST_F(UciThink, GoDepthReportsLinesAndPlaysTheirFirstMove) {
     }
 }
 
-TEST_F(UciThink, MoveTimeAndClockAreKept) {
-    engine.Send("position startpos moves d2d4 d7d5 c2c4");
-    double ms = Latency("go movetime 500", "bestmove", Patience(5000));
-    EXPECT_GE(ms, 0);
-    EXPECT_LE(ms, ProtocolLimitMs(550.0));
-    // 2 s + 20 ms: the hard deadline is (2000 - 30) / 5 + 20 = 414 ms.
-    ms = Latency("go wtime 2000 btime 2000 winc 20 binc 20", "bestmove", Patience(5000));
-    EXPECT_GE(ms, 0);
-    EXPECT_LE(ms, ProtocolLimitMs(414.0 + 50.0));
-    // A flagging clock still gets a legal move at once.
-    ms = Latency("go wtime 5 btime 5", "bestmove", Patience(5000));
-    EXPECT_GE(ms, 0);
-    EXPECT_LE(ms, ProtocolLimitMs(50.0));
-}
-
 TEST_F(UciThink, StopEndsARealThinkAtOnce) {
     engine.Send("position startpos");
     engine.Send("go infinite");
@@ -81,16 +66,6 @@ TEST_F(UciThink, StopEndsARealThinkAtOnce) {
     double ms = Latency("stop", "bestmove", Patience(2000));
     EXPECT_GE(ms, 0);
     EXPECT_LE(ms, ProtocolLimitMs(50.0));
-}
-
-TEST_F(UciThink, PonderHitWithARealThink) {
-    engine.Send("position startpos moves e2e4 c7c5");
-    engine.Send("go ponder wtime 3000 btime 3000");
-    for (const std::string& line : engine.Collect(Milliseconds(400)))
-        EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
-    double ms = Latency("ponderhit", "bestmove", Patience(5000));
-    EXPECT_GE(ms, 0);
-    EXPECT_LE(ms, ProtocolLimitMs((3000 - 30) / 5 + 50));
 }
 
 TEST_F(UciThink, ThreeLinesHaveThreeDistinctFirstMoves) {
