@@ -117,10 +117,10 @@ void Searcher::CallEngine(uint64_t think, Call call) {
 void Searcher::HardDeadline(uint64_t think) {
     std::lock_guard lock(gate_);
     if (phase_ == Phase::Finished || thinkId_.load() != think) return;
-    if (!stopAsked_) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ClockStart()).count();
-        out_.Line("info string hard deadline: stopped after " + std::to_string(ms) + " ms");
-    }
+    // Said before the bestmove, so that a match log can count the deadlines.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ClockStart()).count();
+    out_.Line("info string hard deadline: stopped after " + std::to_string(ms) + " ms" +
+              (stopAsked_ ? " (asked to stop before)" : ""));
     stopAsked_ = true;
     if (phase_ == Phase::Running)
         Deliver(Call::StopNow);

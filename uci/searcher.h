@@ -68,8 +68,8 @@ private:
     // clears its stop flag and sets its mode and time limits when it starts.
     void CallEngine(uint64_t think, Call call);
     void Deliver(Call call);
-    // The hard deadline's StopNow; it says so when nothing had asked the
-    // think to stop before (`info string hard deadline ...`).
+    // The hard deadline's StopNow. When the think still runs then, the front
+    // end says so (`info string hard deadline ...`), noting a stop asked before.
     void HardDeadline(uint64_t think);
     // On the search thread, inside a callback: the think runs.
     void ThinkRuns();
