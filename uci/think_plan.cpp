@@ -26,21 +26,22 @@ constexpr int64_t MostMovesToGo = 1000;
 
 // The mapping's figures (see README, "Time"); shares are in thousandths.
 // Without moves to go the clock is spread over 55 moves, with them over the
-// moves to go and 5 more, so that a control is reached with about a tenth
-// of the period left. Nine tenths of the increment come on top. The engine
+// moves to go and 10 more: a control is reached with 10 / (f + 10) of the
+// period left when each move takes its aim, and with about an eighth at 40
+// moves to go, as moves take a fifth to a third more on average. Nine tenths of the increment come on top. The engine
 // stops after an iteration that ends past 60 % of its target and often
 // runs on into the next one: its target is 65 % of the aim, its first
 // TimeUp comes at 1.8 times the clock's share of the move and the end of
 // its extension at 2.8 times, each with the increment's part added.
 constexpr int64_t Horizon = 55;
-constexpr int64_t ControlSlack = 5;
+constexpr int64_t ControlSlack = 10;
 constexpr int64_t IncrementShare = 900;
 constexpr int64_t TargetShare = 650;
 constexpr int64_t TimeUpFactor = 1800;
 constexpr int64_t ExtensionFactor = 2800;
 // The caps, as shares of the usable clock: the aim, the first TimeUp, the
-// extension and the hard deadline (they bind with few moves to go and with
-// an increment that is large beside the clock).
+// extension and the hard deadline (they bind when the increment is large
+// beside the clock).
 constexpr int64_t AimCap = 200;
 constexpr int64_t TimeUpCap = 250;
 constexpr int64_t ExtensionCap = 300;

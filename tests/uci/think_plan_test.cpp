@@ -30,11 +30,11 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         {10000, 100, 0, 30, 181 + 90, 325 + 90, 506 + 90, 596 + 149},
         {60000, 600, 0, 30, 1090 + 540, 1962 + 540, 3052 + 540, 3592 + 898},
         {180000, 2000, 0, 30, 3272 + 1800, 5889 + 1800, 9161 + 1800, 10961 + 2740},
-        // 40 moves in 60 s: the clock over 45 moves.
-        {60000, 0, 40, 30, 1332, 2397, 3729, 3729 + 932},
-        // One move to go: the caps of a quarter, three and four tenths of the clock.
-        {5000, 0, 1, 0, 833, 1250, 1500, 1875},
-        // An increment larger than the clock: never above a fifth of it.
+        // 40 moves in 60 s: the clock over 50 moves; one move to go: over 11.
+        {60000, 0, 40, 30, 1199, 2158, 3357, 3357 + 839},
+        {5000, 0, 1, 0, 454, 817, 1271, 1271 + 317},
+        // An increment larger than the clock: the caps of a fifth, a quarter,
+        // three and four tenths of the clock.
         {1000, 1000, 0, 0, 200, 250, 300, 375},
         // A low clock: a few ms, and the deadline still inside the clock.
         {200, 0, 0, 30, 3, 5, 8, 33},
@@ -122,8 +122,8 @@ TEST(UciClockBudget, GamesKeepTheirClocks) {
     }
     // Without increment: a quarter left after 60 moves.
     EXPECT_GE(ClockAfter(60000, 0, 0, 60, false), 0.25);
-    // 40 moves in 60 s, repeating: a tenth of the period left at the control.
-    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.11, 0.02);
+    // 40 moves in 60 s, repeating: a fifth of the period left at the control.
+    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.20, 0.02);
     // Every move to its extension still never flags, in any of them.
     EXPECT_GT(ClockAfter(10000, 100, 0, 300, true), 0);
     EXPECT_GT(ClockAfter(60000, 0, 0, 100, true), 0);
