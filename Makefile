@@ -9,6 +9,8 @@
 #   make win64           64-bit Windows: build-win64/vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win64      build them and run the checks and the unit tests under wine64
 #   make bench-check-win64   vigil.exe bench under wine64 must give the Linux bench signature
+#   make test-x86        32-bit x86 Linux vigil-tool and unit tests in build-x86/, run under qemu-i386,
+#                        and its bench signature against the 64-bit build's
 #   make fuzz            the libFuzzer targets (clang), in build-fuzz/
 #   make fuzz-run        run every fuzz target for SECONDS seconds (default 60) on its corpus
 #   make soak GAMES=N    N games of the sanitizer build against a Debian engine; fails on any fault
@@ -24,6 +26,7 @@ JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
 .PHONY: soak soak-tsan test-memcheck test-soak-proxy
+.PHONY: x86 test-x86
 .PHONY: install uninstall deb test-install
 
 all: build
@@ -89,6 +92,28 @@ bench-check-win64: build win64
 	windows=$$($(WINE_RUN) build-win64/vigil.exe bench $(WIN_BENCH_DEPTH) | tr -d '\r' | grep '^Nodes searched:'); \
 	echo "linux:   $$linux"; echo "windows: $$windows"; \
 	if [ -z "$$linux" ] || [ "$$linux" != "$$windows" ]; then echo "bench signatures differ"; exit 1; fi
+
+# 32-bit x86 Linux, statically linked (g++-multilib), run on this 64-bit
+# machine under user-mode emulation (qemu-i386 from qemu-user): the engine on
+# a 4-byte word, as in the 32-bit Windows module, run and not only compiled.
+# The module tests load the 32-bit module (its C++ runtime comes with
+# g++-multilib). Left out: the tool tests (tools_tests), which start
+# vigil-tool as a child process: the emulator runs one program, and the
+# kernel here cannot start a 32-bit one. The tool is run instead for the
+# bench, whose signature at X86_BENCH_DEPTH must be the 64-bit build's.
+X86_TESTS = board_tests game_tests eval_tests search_tests host_tests
+X86_BENCH_DEPTH ?= 9
+x86:
+	cmake -S . -B build-x86 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-static.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVIGIL_GTEST_SOURCE=/usr/src/googletest
+	cmake --build build-x86 -j $(JOBS) --target vigil-tool $(X86_TESTS)
+
+test-x86: build x86
+	cd build-x86 && ctest --output-on-failure -j $(JOBS) -R '^($(shell echo $(X86_TESTS) | tr ' ' '|'))$$'
+	@native=$$(build/vigil-tool bench $(X86_BENCH_DEPTH) | grep '^Nodes searched:'); \
+	x86=$$(qemu-i386 build-x86/vigil-tool bench $(X86_BENCH_DEPTH) | grep '^Nodes searched:'); \
+	echo "x86-64: $$native"; echo "x86:    $$x86"; \
+	if [ -z "$$native" ] || [ "$$native" != "$$x86" ]; then echo "bench signatures differ"; exit 1; fi
 
 # Fuzzing. Each target's committed corpus (fuzz/corpus/TARGET) seeds its
 # run; what the run finds new goes to build-fuzz/corpus/TARGET, and a crash
@@ -183,4 +208,4 @@ test-install: build deb
 	tests/install/test-install.sh
 
 clean:
-	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-fuzz build-soak* build-install build-deb
+	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-x86 build-fuzz build-soak* build-install build-deb
