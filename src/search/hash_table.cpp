@@ -36,40 +36,54 @@ void PlantHistoryEntry(HashEntry& entry, HashKey hashKey) {
 
 uint32_t GroupCount(uint32_t entries) { return (entries + EntriesPerStamp - 1) / EntriesPerStamp; }
 
-uint8_t SeenDraft(uint32_t index) {
-    const uint8_t draft = TranspositionTable.entries[index].draft;
-    if (TranspositionTable.stamps[index / EntriesPerStamp] == TranspositionTable.think) return draft;
-    return draft & static_cast<uint8_t>(~CurrentThinkBit);
+constexpr uint8_t SearchMarks = HashFlag::Busy | HashFlag::OnLine;
+
+// How many thinks ago entry `index`'s group was brought up to date.
+uint32_t GroupAge(uint32_t index) {
+    return static_cast<uint8_t>(TranspositionTable.think - TranspositionTable.stamps[index / EntriesPerStamp]);
 }
 
-// A group stamped by an earlier think gets its bits 7 cleared and the
-// current stamp.
+uint8_t SeenDraft(uint32_t index) {
+    const uint8_t draft = TranspositionTable.entries[index].draft;
+    return GroupAge(index) == 0 ? draft : draft & static_cast<uint8_t>(~CurrentThinkBit);
+}
+
+uint8_t SeenFlags(uint32_t index) {
+    const uint8_t flags = TranspositionTable.entries[index].flags;
+    return GroupAge(index) < TranspositionTable.sinceStop ? flags : flags & static_cast<uint8_t>(~SearchMarks);
+}
+
+// A group stamped by an earlier think gets its bits 7 cleared, a group whose
+// marks are void gets them cleared, and either gets the current stamp.
 void BringGroupUpToDate(uint32_t group) {
     uint8_t& stamp = TranspositionTable.stamps[group];
-    if (stamp == TranspositionTable.think) return;
+    const uint32_t age = static_cast<uint8_t>(TranspositionTable.think - stamp);
+    const bool aged = age != 0;
+    const bool marksVoid = age >= TranspositionTable.sinceStop;
+    if (!aged && !marksVoid) return;
     stamp = TranspositionTable.think;
     const uint32_t first = group * EntriesPerStamp;
     const uint32_t end = std::min(first + EntriesPerStamp, TranspositionTable.count);
-    for (uint32_t i = first; i < end; ++i) TranspositionTable.entries[i].draft &= static_cast<uint8_t>(~CurrentThinkBit);
+    for (uint32_t i = first; i < end; ++i) {
+        HashEntry& entry = TranspositionTable.entries[i];
+        if (aged) entry.draft &= static_cast<uint8_t>(~CurrentThinkBit);
+        if (marksVoid) entry.flags &= static_cast<uint8_t>(~SearchMarks);
+    }
 }
 
 // A new think: the stamp count moves on, which ages every entry at once, and
 // the next share of the groups is brought up to date. The shares go round the
 // table in at most 255 thinks, so a group is never left behind for the 256
-// thinks after which the count would come back to its stamp.
+// thinks after which the count would come back to its stamp; by then, too,
+// every mark a stopped think left has been cleared.
 void AgeTable() {
     ++TranspositionTable.think;
+    if (TranspositionTable.sinceStop < 256) ++TranspositionTable.sinceStop;
     const uint32_t groups = GroupCount(TranspositionTable.count);
     for (uint32_t share = (groups + 254) / 255; share > 0; --share) {
         BringGroupUpToDate(TranspositionTable.nextSweptGroup);
         if (++TranspositionTable.nextSweptGroup == groups) TranspositionTable.nextSweptGroup = 0;
     }
-}
-
-void ClearSearchMarks() {
-    constexpr uint8_t marks = HashFlag::Busy | HashFlag::OnLine;
-    for (uint32_t i = 0; i < TranspositionTable.count; ++i)
-        TranspositionTable.entries[i].flags &= static_cast<uint8_t>(~marks);
 }
 
 }  // namespace
@@ -104,6 +118,7 @@ uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate) {
     TranspositionTable.stamps = stamps;
     TranspositionTable.think = 0;
     TranspositionTable.nextSweptGroup = 0;
+    TranspositionTable.sinceStop = 256;
     return count * static_cast<uint32_t>(EntryBytes);
 }
 
@@ -119,10 +134,13 @@ int ClearTable() {
     std::memset(TranspositionTable.stamps, 0, GroupCount(TranspositionTable.count));
     TranspositionTable.think = 0;
     TranspositionTable.nextSweptGroup = 0;
+    TranspositionTable.sinceStop = 256;
     return 0;
 }
 
 uint8_t CurrentDraft(uint32_t index) { return SeenDraft(index); }
+
+uint8_t CurrentFlags(uint32_t index) { return SeenFlags(index); }
 
 HashEntry* ProbeTable(HashKey hashKey, int limit) {
     if (!HaveTable()) return nullptr;
@@ -135,7 +153,7 @@ HashEntry* ProbeTable(HashKey hashKey, int limit) {
             found = i;
             break;
         }
-        if ((slot.flags & HashFlag::Busy) == 0) {
+        if ((SeenFlags(i) & HashFlag::Busy) == 0) {
             const int draft = SeenDraft(i);
             if (draft < lowestDraft) {
                 lowestDraft = draft;
@@ -172,8 +190,9 @@ void EndSearchPass() {
             entry->SetMove(NullMove);
         }
     }
-    // 2. A stopped think may have left busy and on-line marks behind.
-    if (Load(StopRequested) != 0) ClearSearchMarks();
+    // 2. A stopped think may have left busy and on-line marks behind: all
+    //    marks made so far count as cleared from now on.
+    if (Load(StopRequested) != 0) TranspositionTable.sinceStop = 0;
 }
 
 }  // namespace vigil

@@ -58,6 +58,11 @@ static_assert(sizeof(HashEntry) == 12);
 // live beside the entries, one byte per four entries, so an entry keeps its
 // 12 bytes: the spare bits inside it are too few for a stamp that wraps
 // rarely, and the search rewrites whole fields of the entry when it stores.
+//
+// The busy and on-line marks that a stopped think leaves behind are dropped
+// the same way: every mark in a group last brought up to date during or
+// before the stopped think counts as cleared, and bringing the group up to
+// date clears it.
 constexpr uint32_t EntriesPerStamp = 4;
 
 // No table (entries null) at load and after FreeTable; otherwise count >= 4.
@@ -67,6 +72,9 @@ struct HashTable {
     uint8_t* stamps = nullptr;  // one per group of EntriesPerStamp entries
     uint8_t think = 0;          // the stamp of the current think
     uint32_t nextSweptGroup = 0;
+    // Thinks since the last stopped one (0: it is the current stamp's), at
+    // most 256: marks of groups stamped this many thinks ago or more are void.
+    uint32_t sinceStop = 256;
 };
 extern HashTable TranspositionTable;
 
@@ -98,12 +106,17 @@ HashEntry* ProbeTable(HashKey hashKey, int limit);
 // when the entry was not touched during this think.
 uint8_t CurrentDraft(uint32_t index);
 
+// The flags of entry `index` as they read now: without the busy and on-line
+// marks when a think stopped since the entry was last touched.
+uint8_t CurrentFlags(uint32_t index);
+
 // Before a think: clears (with the option clearHashEachThink) or ages the
 // table, then plants the game history as draws.
 void StartSearchPass();
 
 // After a think: removes the planted history and, when the think was
-// stopped, the busy and on-line marks that its nodes may have left.
+// stopped, the busy and on-line marks that its nodes may have left (marks
+// every group's marks as void; see above).
 void EndSearchPass();
 
 }  // namespace vigil

@@ -164,10 +164,11 @@ TEST_F(HashTableTest, StartOfThinkAgesOrClearsBeforePlanting) {
 }
 
 // The think stamps must give every probe the answer that clearing bit 7 of
-// every draft at the start of every think gives. A reference table is aged in
-// full; both live through the same thinks, probes and writes of a search, and
-// a clearing of the table, for three times the 256 thinks after which the
-// stamp count comes round again. Three long thinks touch the whole table,
+// every draft at the start of every think, and the busy and on-line marks of
+// every entry after a stopped think, gives. A reference table is aged and
+// cleaned in full; both live through the same thinks, probes and writes of a
+// search, stops, and a clearing of the table, for three times the 256 thinks
+// after which the stamp count comes round again. Three long thinks touch the whole table,
 // 270 thinks apart; the short thinks between them touch a few positions only,
 // so most entries sit untouched across the count's wrap.
 TEST_F(HashTableTest, StampedAgingDecidesAsAgingEveryEntryWould) {
@@ -208,7 +209,10 @@ TEST_F(HashTableTest, StampedAgingDecidesAsAgingEveryEntryWould) {
             if (entry == nullptr) continue;
             HashEntry& model = reference[expected];
             ASSERT_EQ(int{entry->draft}, int{model.draft}) << think << " " << p;
+            ASSERT_EQ(int{entry->flags}, int{model.flags}) << think << " " << p;
             // What the search does with the entry it is handed.
+            const uint32_t fate = random() % 8;
+            const uint8_t draft = static_cast<uint8_t>(random() % 256);
             for (HashEntry* e : {entry, &model}) {
                 if (!e->Matches(key)) {  // claimed for this position
                     e->key = key.key;
@@ -217,13 +221,25 @@ TEST_F(HashTableTest, StampedAgingDecidesAsAgingEveryEntryWould) {
                 } else if (e->draft < 128) {  // an old entry joins this think
                     e->draft += 128;
                 }
-            }
-            if (random() % 4 != 0) {  // stored, at a depth with or without bit 7
-                const uint8_t draft = static_cast<uint8_t>(random() % 256);
-                entry->draft = model.draft = draft;
+                e->flags |= HashFlag::Busy;
+                if (fate < 5) {  // stored, at a depth with or without bit 7
+                    e->flags = HashFlag::LowerBound;
+                    e->draft = draft;
+                } else if (fate == 5) {  // on the line when the think stops
+                    e->flags |= HashFlag::OnLine;
+                }  // else left busy
             }
         }
-        for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(int{CurrentDraft(i)}, int{reference[i].draft}) << think << " " << i;
+        const bool stopped = random() % 4 == 0;
+        Store(StopRequested, stopped ? 1 : 0);
+        EndSearchPass();
+        Store(StopRequested, 0);
+        if (stopped)
+            for (HashEntry& entry : reference) entry.flags &= ~(HashFlag::Busy | HashFlag::OnLine);
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(int{CurrentDraft(i)}, int{reference[i].draft}) << think << " " << i;
+            ASSERT_EQ(int{CurrentFlags(i)}, int{reference[i].flags}) << think << " " << i;
+        }
     }
 }
 
@@ -244,11 +260,19 @@ TEST_F(HashTableTest, StoppedThinkLeavesNoBusyOrOnLineMarks) {
     for (uint32_t i = 0; i < 64; ++i) Slot(i) = HashEntry{i + 100, 1, 0, marked, 130, 0, 0};
 
     EndSearchPass();  // a think that ended normally keeps the marks
-    EXPECT_EQ(Slot(7).flags, marked);
+    EXPECT_EQ(CurrentFlags(7), marked);
+    const HashKey absent{5000, 0};  // its neighbourhood: slots 59 to 62, all busy
+    EXPECT_EQ(ProbeTable(absent, 255), nullptr);
 
     Store(StopRequested, 1);
     EndSearchPass();
-    for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(Slot(i).flags, HashFlag::LowerBound) << i;
+    for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(CurrentFlags(i), HashFlag::LowerBound) << i;
+    // The busy marks no longer protect their entries; the one handed out
+    // holds no mark.
+    HashEntry* entry = ProbeTable(absent, 255);
+    EXPECT_EQ(entry, &Slot(59));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flags, HashFlag::LowerBound);
 }
 
 TEST_F(HashTableTest, ClearedEntriesHoldZeroMovesAndMatchOnlyTheZeroKey) {
