@@ -12,25 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& name)
-        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + std::to_string(reinterpret_cast<uintptr_t>(this)))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST(UciCommandLine, VersionIsTheOneOfIdName) {
     EngineProcess version({"--version"});
     auto line = version.WaitFor([](const std::string&) { return true; }, Patience(3000));
@@ -56,6 +37,26 @@ TEST(UciCommandLine, BadArgumentsExitWithTwo) {
 }
 
 #ifdef VIGIL_MODULE_RELATIVE_DIR  // set by the install rules (not for Windows)
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name)
+        : path_(fs::temp_directory_path() /
+                (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 std::to_string(reinterpret_cast<uintptr_t>(this)))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
 
 const fs::path BuiltModule = fs::path(VIGIL_FRONTEND_PATH).parent_path() / "libvigil.so";
 
