@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,11 +71,18 @@ struct Scripted {
 class SearcherTimers : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
-    void TearDown() override { std::fclose(output_); }
+    void TearDown() override { Close(); }
+
+    void Close() {
+        if (output_ == nullptr) return;
+        std::fclose(output_);
+        output_ = nullptr;
+        std::remove(path_.c_str());
+    }
 
     // A fresh scripted engine and output, for the next think.
     void Reset() {
-        if (output_ != nullptr) std::fclose(output_);
+        Close();
         Scripted::events.clear();
         Scripted::stopped = false;
         Scripted::ignoreTimeUp = false;
@@ -85,8 +93,12 @@ protected:
         engine_.TimeUp = Scripted::TimeUp;
         engine_.StopNow = Scripted::StopNow;
         Searcher::FillCallbacks(Scripted::host);
-        output_ = std::tmpfile();
-        ASSERT_NE(output_, nullptr);
+        // A file of the front end's output (tmpfile() may not write on Windows).
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("vigil-searcher-timers-" + std::to_string(Clock::now().time_since_epoch().count()) + ".txt"))
+                    .string();
+        output_ = std::fopen(path_.c_str(), "w+");
+        ASSERT_NE(output_, nullptr) << path_;
     }
 
     // Runs a think on `plan`; with `ponderHitMs` it ponders and the ponderhit
@@ -138,6 +150,7 @@ protected:
     }
 
     EngineFunctions engine_{};
+    std::string path_;
     std::FILE* output_ = nullptr;
 };
 
