@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "board/board_check.h"
+#include "board/eval_outputs.h"
 #include "board/search_node.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"

@@ -7,11 +7,11 @@
 #include "board/board.h"
 #include "board/search_node.h"
 #include "commands.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "eval/full_evaluation.h"
-#include "eval/incremental.h"
+#include "board/incremental.h"
 #include "host/interface_state.h"
 
 namespace vigil::tool {

@@ -142,4 +142,23 @@ void BuildPieceLists() {
     last->next = EmptyNode;
 }
 
+namespace {
+
+bool LacksMatingMaterial(int colour) {
+    int pawns = KindOf(PawnType, colour)->onBoard;
+    int rooks = KindOf(RookType, colour)->onBoard;
+    int queens = KindOf(QueenType, colour)->onBoard;
+    int bishops = KindOf(BishopType, colour)->onBoard;
+    int knights = KindOf(KnightType, colour)->onBoard;
+    if (pawns + rooks + queens != 0) return false;
+    return (bishops == 0 && knights <= 2) || bishops + knights <= 1;
+}
+
+}  // namespace
+
+int32_t MatingMaterialFlags() {
+    return (LacksMatingMaterial(White) ? LineFlag::WhiteCannotWin : 0) |
+           (LacksMatingMaterial(Black) ? LineFlag::BlackCannotWin : 0);
+}
+
 }  // namespace vigil

@@ -180,4 +180,9 @@ struct PieceListRange {
 };
 inline PieceListRange PiecesOf(int colour) { return {SideInfoOf(colour)->head.next}; }
 
+// The line flags WhiteCannotWin and BlackCannotWin for the colours whose
+// material cannot mate: no pawn, rook or queen, and at most two knights, or
+// one minor piece.
+int32_t MatingMaterialFlags();
+
 }  // namespace vigil

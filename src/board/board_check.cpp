@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval/incremental.h"
+#include "board/incremental.h"
 
 namespace vigil {
 

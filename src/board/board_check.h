@@ -6,7 +6,7 @@
 
 #include "board/board.h"
 #include "board/search_node.h"
-#include "search/repetition.h"
+#include "board/hash_key.h"
 
 namespace vigil {
 

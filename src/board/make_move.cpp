@@ -2,12 +2,12 @@
 
 #include "board/board_check.h"
 
-#include "eval/eval_outputs.h"
-#include "eval/incremental.h"
-#include "game/position.h"
-#include "host/interface_state.h"
+#include "board/eval_outputs.h"
+#include "board/incremental.h"
 
 namespace vigil {
+
+uint32_t NodeCount = 0;
 
 namespace {
 

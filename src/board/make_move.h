@@ -1,6 +1,8 @@
 // Playing a move on the one global board and taking it back.
 #pragma once
 
+#include <cstdint>
+
 #include "board/board.h"
 #include "board/search_node.h"
 #include "board/types.h"
@@ -11,6 +13,10 @@ namespace vigil {
 // a plain to-square gives a queen of `colour`; the shifted encodings give a
 // rook, bishop or knight of the colour the encoding names.
 PieceKind* PromotionKindOf(int toByte, int colour);
+
+// Every MakeMove counts one node; a think starts the count at 0 and reports
+// it to the host.
+extern uint32_t NodeCount;
 
 // Plays `move` from `parent` into `child`: changes the board, the lists and
 // the counters, fills the child's per-ply fields and carries the static

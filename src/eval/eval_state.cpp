@@ -34,6 +34,7 @@ uint16_t BoardFlags[128];
 
 int32_t OpeningNoise;
 int32_t DrawTendency;
+int32_t Contempt = 0;
 
 namespace {
 

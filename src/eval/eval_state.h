@@ -132,4 +132,10 @@ extern int32_t OpeningNoise;
 // Strength of the pull toward a draw score after many reversible moves.
 extern int32_t DrawTendency;
 
+// Set by the host's options ----------------------------------------------------
+
+// The contempt option: added to the full evaluation's total for the
+// engine's colour (EngineColour), taken off for the other.
+extern int32_t Contempt;
+
 }  // namespace vigil

@@ -1,10 +1,9 @@
 #include "eval/evaluate.h"
 
 #include "board/make_move.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/full_evaluation.h"
-#include "host/interface_state.h"
 
 namespace vigil {
 

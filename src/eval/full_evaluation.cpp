@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
-#include "eval/incremental.h"
+#include "board/incremental.h"
 #include "eval/passes.h"
-#include "host/interface_state.h"
 
 namespace vigil {
 
@@ -42,7 +41,7 @@ int MinorCount(int colour) { return CountOf(KnightType, colour) + CountOf(Bishop
 // most one minor piece.
 bool KingMayBeActive(int enemy) { return !HasQueen(enemy) || (!HasRook(enemy) && MinorCount(enemy) <= 1); }
 
-// Step 2: rook pressure and isolated-pawn penalties per side and file.
+// Step 2 of FullEvaluation: rook pressure and isolated-pawn penalties per side and file.
 void BuildFileTables(int32_t material) {
     int32_t base = (material > 0 && material < MiddlegameMaterial) ? 0 : 5;
     for (int colour : {White, Black}) {
@@ -59,7 +58,7 @@ void BuildFileTables(int32_t material) {
     }
 }
 
-// Step 3: phase flags, kind values and the default passed-pawn table.
+// Step 3 of FullEvaluation: phase flags, kind values and the default passed-pawn table.
 void SetValuesAndPhase(bool middlegame) {
     WhiteKingActive = BlackKingActive = BothKingsActive = false;
     QueensOn = HasQueen(White) || HasQueen(Black);
@@ -76,7 +75,7 @@ void SetValuesAndPhase(bool middlegame) {
     PassedPawnTable = NormalPassedTable;
 }
 
-// Step 4: square colour of a side's only bishop. The bishop is looked up in
+// Step 4 of FullEvaluation: square colour of a side's only bishop. The bishop is looked up in
 // the list, so that a bishop standing on a pawn's node (a promotion or a
 // third bishop at set-up) is found as well.
 int32_t SingleBishopColour(int colour) {
@@ -115,7 +114,7 @@ Census TakeCensus() {
 
 int CeilDiv(int numerator, int denominator) { return (numerator + denominator - 1) / denominator; }
 
-// Step 5.5: a side ahead by about a minor piece with at most one pawn, or
+// Step 5 of ClassifyEndgame: a side ahead by about a minor piece with at most one pawn, or
 // opposite bishops alone. Returns the change of the total.
 int32_t MinorMarginTerms(const Census& census, int32_t material) {
     int32_t change = 0;
@@ -143,7 +142,7 @@ int32_t MinorMarginTerms(const Census& census, int32_t material) {
     return change;
 }
 
-// Step 5.6: a lone pawn against a minor piece with the material about level.
+// Step 6 of ClassifyEndgame: a lone pawn against a minor piece with the material about level.
 void LonePawnAgainstMinor(const Census& census) {
     if (census.whitePawns > 1 || census.blackPawns > 1) return;
     bool nearlyLevel = census.sum > -LonePawnDiscount && census.sum < LonePawnDiscount;
@@ -157,7 +156,7 @@ void LonePawnAgainstMinor(const Census& census) {
     }
 }
 
-// Step 5.7: where the king tables pull to.
+// Step 7 of ClassifyEndgame: where the king tables pull to.
 void SetKingTargets(const Census& census) {
     int pawns = census.whitePawns + census.blackPawns;
     if (pawns == 0) {
@@ -175,7 +174,7 @@ void SetKingTargets(const Census& census) {
     if (BlackKingActive) BlackKingTarget = centre >= 16 ? centre - 16 : centre;
 }
 
-// Step 5: endgame classification. Returns the change of the total.
+// Step 5 of FullEvaluation: endgame classification. Returns the change of the total.
 int32_t ClassifyEndgame(int32_t material) {
     // 1. Which kings may leave their shelter.
     WhiteKingWeight = BlackKingWeight = -7;
@@ -216,7 +215,7 @@ int32_t ClassifyEndgame(int32_t material) {
     return change;
 }
 
-// Step 6: castling bonus and bishop pairs. Returns the change of the total.
+// Step 6 of FullEvaluation: castling bonus and bishop pairs. Returns the change of the total.
 int32_t CastlingAndBishopPairs(bool middlegame) {
     CastlingBonus = QueensOn && middlegame ? 23 : 0;
     int32_t pairBonus = middlegame ? 18 : 32;
@@ -251,7 +250,7 @@ bool HomeSettled(Square home, Square queenWing, Square kingWing) {
     return home == NoSquare || home == queenWing || home == kingWing;
 }
 
-// Step 7: king homes and the flag that makes king moves re-evaluate.
+// Step 7 of FullEvaluation: king homes and the flag that makes king moves re-evaluate.
 void SetKingHomes(int32_t& lineFlags, int32_t material) {
     WhiteKingHome = KingHome(White, WhiteKingActive, lineFlags & LineFlag::WhiteKingSide, material);
     BlackKingHome = KingHome(Black, BlackKingActive, lineFlags & LineFlag::BlackKingSide, material);
@@ -260,7 +259,7 @@ void SetKingHomes(int32_t& lineFlags, int32_t material) {
     if (QueensOn && !settled) lineFlags |= LineFlag::KingMoveReevaluates;
 }
 
-// Step 8: rebuild every table from the position. Returns the change of the total.
+// Step 8 of FullEvaluation: rebuild every table from the position. Returns the change of the total.
 int32_t BuildTables(int32_t lineFlags, int32_t material) {
     std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks);
     AnalysePawns();
@@ -286,7 +285,7 @@ int32_t PawnStructureTerm(const PieceNode* pawn) {
     return info->pawnsOnFile[file] > 1 ? -DoubledPawnPenalty : 0;
 }
 
-// Step 9: every piece's node score from the new tables, summed from white's view.
+// Step 9 of FullEvaluation: every piece's node score from the new tables, summed from white's view.
 int32_t ScorePieces() {
     int32_t total = 0;
     for (int colour : {White, Black}) {
@@ -307,7 +306,7 @@ int32_t FullEvaluation(int32_t& lineFlags) {
     const int32_t material = NonPawnMaterial;
     const bool middlegame = material >= MiddlegameMaterial;
     // 1. Contempt, in favour of the engine's colour.
-    int32_t total = EngineColour > 0 ? CurrentOptions.contempt : -CurrentOptions.contempt;
+    int32_t total = EngineColour > 0 ? Contempt : -Contempt;
     // 2. Per-file tables.
     BuildFileTables(material);
     // 3. Values and phase flags.

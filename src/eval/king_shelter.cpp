@@ -45,7 +45,7 @@ ShelterSide SideOf(int colour) {
             BlackKingHome};
 }
 
-// Step 2.2 for one neighbour: the own shield square `beside` (s - 1 or s + 1)
+// For one neighbour: the own shield square `beside` (s - 1 or s + 1)
 // and the enemy's approach square diagonally in front of s on that side.
 void ShieldNeighbour(const ShelterSide& side, Square beside, Square approach) {
     const PieceKind* ownPawn = KindOf(PawnType, side.colour);
@@ -56,7 +56,7 @@ void ShieldNeighbour(const ShelterSide& side, Square beside, Square approach) {
     if (!shielded && HoldsKind(approach, enemyPawn)) Add(PawnEntry(side.colour, beside), ShieldPawnTerm);
 }
 
-// Step 3.1: the support squares behind s (file - 1 and file + 1), of which
+// The support squares behind s (file - 1 and file + 1), of which
 // those holding own pawns are preferred, the lower file when both do.
 void SupportSquares(const ShelterSide& side, Square square, int16_t value) {
     const PieceKind* ownPawn = KindOf(PawnType, side.colour);

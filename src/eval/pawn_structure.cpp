@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "eval/eval_state.h"
-#include "eval/incremental.h"
+#include "board/incremental.h"
 #include "eval/passes.h"
 
 namespace vigil {
@@ -111,7 +111,7 @@ int OnlyNeighbour(int file, Test test) {
     return left ? file - 1 : file + 1;
 }
 
-// 4.2 A white pawn group that a neighbouring pawn can support from behind.
+// A white pawn group that a neighbouring pawn can support from behind.
 void WhiteSupportTerm(int file) {
     const PawnFileRecord& own = WhiteFiles()[file];
     int limit = own.stopRank;
@@ -122,7 +122,7 @@ void WhiteSupportTerm(int file) {
     if (helper != -2) AddPawnFileTerm(White, limit, helper, RookPressure[SideIndex(Black)][file]);
 }
 
-// 4.4 The mirror for black.
+// The mirror for black.
 void BlackSupportTerm(int file) {
     const PawnFileRecord& own = BlackFiles()[file];
     int limit = own.stopRank;
@@ -143,7 +143,7 @@ int OnlyStopper(int file, Test ahead) {
     return count == 1 ? found : -2;
 }
 
-// 4.3 A white passed-pawn candidate held up by a single black pawn.
+// A white passed-pawn candidate held up by a single black pawn.
 void WhiteCandidateTerm(int file) {
     int rank = WhiteFiles()[file].frontRank;
     if (rank == 0) return;
@@ -156,7 +156,7 @@ void WhiteCandidateTerm(int file) {
     AddPawnFileTerm(Black, rank, stopper, stopper == file ? -value : value);
 }
 
-// 4.5 The mirror for black.
+// The mirror for black.
 void BlackCandidateTerm(int file) {
     int rank = BlackFiles()[file].frontRank;
     if (rank == 7) return;
@@ -183,7 +183,7 @@ void ScoreFiles() {
     HalfOpenFileBonus = openFiles <= 1 ? 6 : 7;
 }
 
-// 6.1 / 6.3 Where a colour's pawns can capture, now or after advancing
+// Where a colour's pawns can capture, now or after advancing
 // through squares the enemy does not guard.
 void MarkReach(int colour) {
     const int forward = colour > 0 ? 16 : -16;
@@ -202,7 +202,7 @@ void MarkReach(int colour) {
     }
 }
 
-// 6.2 / 6.4 The squares behind a colour's reach, walked from the enemy side
+// The squares behind a colour's reach, walked from the enemy side
 // back toward the colour's own side until an enemy-guarded square.
 void MarkCover(int colour) {
     const int backward = colour > 0 ? -16 : 16;

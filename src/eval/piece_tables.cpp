@@ -10,9 +10,9 @@
 
 #include "board/board.h"
 #include "board/geometry.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
-#include "eval/incremental.h"
+#include "board/incremental.h"
 #include "eval/passes.h"
 #include "eval/table_terms.h"
 
@@ -58,7 +58,7 @@ void AddToSupportSquares(int colour, Square lower, Square upper, int32_t value) 
     if (!lowerPawn) AddTableTerm(PawnType, colour, upper, value);
 }
 
-// Step 1: the kings pull toward (or away from) their targets.
+// The kings pull toward (or away from) their targets.
 void ScoreKingPlacement(Square s, const TableContext& context) {
     AddTableTerm(KingType, White, s, Closeness(s - WhiteKingTarget) * WhiteKingWeight);
     AddTableTerm(KingType, Black, s, Closeness(s - BlackKingTarget) * BlackKingWeight);
@@ -69,7 +69,7 @@ void ScoreKingPlacement(Square s, const TableContext& context) {
     }
 }
 
-// Step 2 for one colour's back rank: pieces that box in the own rook, and the
+// For one colour's back rank: pieces that box in the own rook, and the
 // enemy pawn that promotes here valued as the queen it becomes (a copy of the
 // queen entry as it stands now).
 void ScoreBackRank(Square s, int colour, const TableContext& context) {
@@ -88,7 +88,7 @@ void ScoreBackRank(Square s, int colour, const TableContext& context) {
         static_cast<int16_t>(PieceTableEntry(QueenType, enemy, s) + KindOf(QueenType, enemy)->currentValue);
 }
 
-// Steps 3.1 to 3.3: advance, single-bishop colour, seventh rank.
+// Advance, single-bishop colour, seventh rank.
 void ScorePawnAdvance(Square s, const TableContext& context) {
     const int rank = RankOf(s);
     AddTableTerm(PawnType, White, s, (9 * rank - 9) / 4);
@@ -134,7 +134,7 @@ void ScoreKingRace(Square pawn, int colour, int32_t blockValue) {
     }
 }
 
-// Steps 3.4 and 3.5: a square that is passed for `colour`.
+// A square that is passed for `colour`.
 void ScorePassedSquare(Square s, int colour, const TableContext& context) {
     const int rank = RankOf(s);
     const int ownRank = colour > 0 ? rank : 7 - rank;
@@ -158,7 +158,7 @@ void ScorePassedSquare(Square s, int colour, const TableContext& context) {
     }
 }
 
-// Steps 3.6 to 3.9: blockaders in front of enemy pawns and outposts.
+// Blockaders in front of enemy pawns and outposts.
 void ScoreBlockadesAndOutposts(Square s) {
     const int rank = RankOf(s);
     const int file = FileOf(s);
@@ -192,7 +192,7 @@ void ScoreBlockadesAndOutposts(Square s) {
     }
 }
 
-// Step 4 for one colour (endgame): a rook behind the colour's lone passed
+// For one colour (endgame): a rook behind the colour's lone passed
 // pawn on this file gains, own pieces in front of it lose.
 void ScorePassedPawnFile(Square s, int colour) {
     const int rank = RankOf(s);
@@ -214,7 +214,7 @@ void ScorePassedPawnFile(Square s, int colour) {
     AddPieceTerm(colour, s, -penalty);
 }
 
-// Step 5: the centre squares in the middlegame.
+// The centre squares in the middlegame.
 void ScoreCentre(Square s) {
     if (!IsMiddlegame() || !IsCentreSquare(s)) return;
     AddTableTerm(KnightType, White, s, 4);
@@ -232,7 +232,7 @@ void ScoreCentre(Square s) {
     }
 }
 
-// Step 6: the squares around a settled king home: shelter terms, and the
+// The squares around a settled king home: shelter terms, and the
 // enemy's pieces are drawn toward it.
 void ScoreKingHome(Square s, int colour) {
     const Square home = colour > 0 ? WhiteKingHome : BlackKingHome;

@@ -4,7 +4,7 @@
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "board/search_node.h"
-#include "host/interface_state.h"
+#include "search/limits.h"
 #include "search/repetition.h"
 
 namespace vigil {

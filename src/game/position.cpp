@@ -4,7 +4,9 @@
 #include <initializer_list>
 #include <cstring>
 
-#include "host/interface_state.h"
+#include "board/eval_outputs.h"
+#include "search/limits.h"
+#include "search/options.h"
 #include "search/repetition.h"
 
 namespace vigil {
@@ -194,22 +196,7 @@ bool EnPassantSquareFits(Square square, int side) {
            Board[square - 16 * side]->code == pawnCode;
 }
 
-bool LacksMatingMaterial(int colour) {
-    int pawns = KindOf(PawnType, colour)->onBoard;
-    int rooks = KindOf(RookType, colour)->onBoard;
-    int queens = KindOf(QueenType, colour)->onBoard;
-    int bishops = KindOf(BishopType, colour)->onBoard;
-    int knights = KindOf(KnightType, colour)->onBoard;
-    if (pawns + rooks + queens != 0) return false;
-    return (bishops == 0 && knights <= 2) || bishops + knights <= 1;
-}
-
 }  // namespace
-
-int32_t MatingMaterialFlags() {
-    return (LacksMatingMaterial(White) ? LineFlag::WhiteCannotWin : 0) |
-           (LacksMatingMaterial(Black) ? LineFlag::BlackCannotWin : 0);
-}
 
 PieceKind* FindPromotedKind(int upperLetter, int colour) {
     for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) {

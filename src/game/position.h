@@ -55,7 +55,5 @@ void RestoreBoard();
 // `upperLetter` and whose type is knight, bishop, rook or queen; null if none.
 PieceKind* FindPromotedKind(int upperLetter, int colour);
 
-// Sets lineFlags 0x20 / 0x40 from each colour's material.
-int32_t MatingMaterialFlags();
 
 }  // namespace vigil

@@ -1,6 +1,7 @@
 #include "host/bridges.h"
 
 #include "board/board.h"
+#include "board/make_move.h"
 #include "host/interface_state.h"
 #include "search/think.h"
 

@@ -1,6 +1,7 @@
+#include "eval/eval_state.h"
 #include "host/bridges.h"
 #include "host/engine_api.h"
-#include "host/hooks.h"
+#include "search/hooks.h"
 #include "host/interface_state.h"
 #include "host/operations.h"
 
@@ -27,6 +28,7 @@ void InitialiseEngine(const HostCallbacks* callbacks, EngineFunctions* functions
     HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
     // 3. Options back to the defaults.
     CurrentOptions = DefaultOptions;
+    Contempt = DefaultOptions.contempt;
     // 4. Think's threshold for a quick move.
     QuickMoveThreshold = -MaxScore;
     // 5. The engine's report hooks lead to the host through the bridges.

@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "board/eval_outputs.h"
 #include "board/constants.h"
 #include "board/search_node.h"
+#include "eval/eval_state.h"
 #include "game/host_moves.h"
 #include "game/keys.h"
 #include "game/position.h"
 #include "host/bridges.h"
-#include "host/hooks.h"
+#include "search/hooks.h"
 #include "host/host_move_format.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"
@@ -102,6 +104,7 @@ void SetOptions(const int32_t* options) {
     const int32_t contempt = std::clamp(options[4], -LargestContempt, LargestContempt);
     const int32_t rootFloor = std::clamp(options[5], -MaxScore, MaxScore);
     CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
+    Contempt = contempt;
 }
 
 void GetDefaultOptions(int32_t* options) {

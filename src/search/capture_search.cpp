@@ -4,7 +4,7 @@
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "search/search.h"
 #include "search/search_helpers.h"
 

@@ -1,10 +1,11 @@
 #include "board/attacks.h"
 #include "board/board.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
-#include "host/hooks.h"
-#include "host/interface_state.h"
+#include "search/hooks.h"
+#include "search/limits.h"
+#include "search/options.h"
 #include "search/capture_search.h"
 #include "search/search_call.h"
 #include "search/search_helpers.h"
@@ -17,10 +18,6 @@ namespace {
 constexpr int32_t KingWalkMaterial = 2400;
 // The longest win or loss, in moves, that still scores with the right sign.
 constexpr int MaxHostDistance = 4999;
-// squareFlags bits: a square where a pawn counts as advanced, and an
-// outpost square for a knight or bishop.
-constexpr uint8_t AdvancedPawnSquare = 0x08;
-constexpr uint8_t OutpostSquare = 0x10;
 
 bool IsCastlingMove(Move move, int moverType) {
     const int d = ToByteOf(move) - FromSquareOf(move);
@@ -65,7 +62,7 @@ bool NeedsFullEvaluation(const SearchCall& call, Move move) {
                              (child.nodeFlags & NodeFlag::Special) ||
                              (type == KingType && (child.lineFlags & LineFlag::KingMoveReevaluates)) ||
                              (!BothKingsActive && (type == KnightType || type == BishopType) &&
-                              (node.sideInfo->squareFlags[to] & OutpostSquare));
+                              (node.sideInfo->squareFlags[to] & SquareFlag::PawnProtected));
         if (telling && (NonPawnMaterial != 0 || call.childDepth > 7)) return true;
     }
     const bool recapture = node.captured != EmptyNode && child.captured != EmptyNode && to == DecodeToSquare(node.lastTo);
@@ -105,7 +102,7 @@ void CheckCarriedThreat(SearchCall& call, Move move) {
     }
 }
 
-// Step 14.2: seed the refuted child with the refutation (and the hint).
+// Seed the refuted child with the refutation (and the hint).
 void SeedRefutation(SearchCall& call, Move refutation, const PieceNode* mover) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
@@ -218,7 +215,7 @@ bool IsQuietForDepth(const SearchCall& call, Move move) {
     const SearchNode& child = call.child;
     if (child.captured != EmptyNode) return false;
     if (HasThreat(child) && child.threatGrade <= 2) return false;
-    if (call.moverType == PawnType && (node.sideInfo->squareFlags[ToSquareOf(move)] & AdvancedPawnSquare) &&
+    if (call.moverType == PawnType && (node.sideInfo->squareFlags[ToSquareOf(move)] & SquareFlag::PassedAdvanced) &&
         NonPawnMaterial < MiddlegameMaterial)
         return false;
     if (HasThreat(node) && node.threatGrade < 2 && (!HasHint(child) || call.researching)) return false;

@@ -1,7 +1,7 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "search/capture_search.h"
 #include "search/search.h"

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/interface_state.h"
+#include "search/limits.h"
+#include "search/options.h"
 
 namespace vigil {
 

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-namespace vigil {
+#include "board/hash_key.h"
 
-struct HashKey {
-    uint32_t key;
-    uint16_t check;
-    bool operator==(const HashKey&) const = default;
-};
+namespace vigil {
 
 constexpr int RepetitionCapacity = 101;
 

@@ -3,9 +3,9 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
-#include "eval/eval_outputs.h"
-#include "host/hooks.h"
-#include "host/interface_state.h"
+#include "board/eval_outputs.h"
+#include "search/hooks.h"
+#include "search/limits.h"
 #include "search/capture_search.h"
 #include "search/hash_table.h"
 #include "search/search_call.h"
@@ -61,6 +61,7 @@ bool ProbeAndClaim(SearchCall& call, int& result) {
     // passant are not part of the key, and keys can collide.
     const Move hashMove = entry->move();
     const bool hasMove = keyMatches && entry->moveTo != NoSquare && IsGenerated(node, hashMove);
+    // 3.3 What a matching entry gives.
     // 3.3.1 A hash move that takes back the side's own last move with a
     //       winning score is ignored (it would hide a repetition).
     const bool takesBack = keyMatches && node.parent != nullptr && entry->moveFrom == node.parent->lastTo &&
@@ -270,7 +271,7 @@ void ProbeAlternative(SearchNode& root, int depth, int beta, int alpha, const Mo
     if (IsMove(copyLine[0])) root.Push(copyLine[0]);
 }
 
-// Step 10: the root's reports on a new best move of the first line.
+// The root's reports on a new best move of the first line.
 // Returns false when a stop arrived.
 bool RootReports(SearchCall& call, Move move, int score) {
     SearchNode& node = call.node;
@@ -374,6 +375,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
             call.savedChildFlags = child.nodeFlags;
             continue;
         }
+        // 9.4 A new best move.
         // 9.4.1 Memories.
         RememberBetterMove(node, call.killers, move, node.parent != nullptr && to == DecodeToSquare(node.lastTo),
                            call.moverType);
@@ -416,6 +418,7 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
     if (node.ply >= MaxPly) return node.staticScore;
     SearchCall call{node, depth, beta, alpha, killers, line, excluded};
     call.lowerEstimate = alpha;
+    // 1. Before any move.
     // 1.1 Futility margin, only near the frontier.
     if (depth <= 2 && (!(node.nodeFlags & NodeFlag::ThreatIgnored) || IsReducedTactical(node)))
         node.futilityMargin = FutilityBase + alpha - node.staticScore;
@@ -458,7 +461,7 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
         call.moverType = m.mover->type;
         // 8.5 Threat carry; in check, only answers to the check.
         if (!CarryThreat(node, m, call.inCheck, call.threatCarry)) continue;
-        // 8.6-9.5 Search the move.
+        // 8.6-9.5 Search the move and take its result (SearchMove).
         const MoveOutcome outcome = SearchMove(call, m.move);
         if (outcome == MoveOutcome::Stopped) return call.alpha;
         if (outcome == MoveOutcome::Cutoff) {

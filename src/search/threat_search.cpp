@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "board/make_move.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "search/capture_search.h"

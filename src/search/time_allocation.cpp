@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "board/constants.h"
-#include "host/interface_state.h"
+#include "search/limits.h"
 
 namespace vigil {
 

@@ -8,11 +8,11 @@
 
 #include "board/board.h"
 #include "board/search_node.h"
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "eval/full_evaluation.h"
-#include "eval/incremental.h"
+#include "board/incremental.h"
 #include "eval/passes.h"
 #include "game/keys.h"
 #include "game/position.h"
@@ -64,12 +64,14 @@ class EvalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CurrentOptions = DefaultOptions;
+        Contempt = 0;
         OpeningNoise = 0;
         DrawTendency = 0;
         BuildKeyTables();
     }
     void TearDown() override {
         CurrentOptions = DefaultOptions;
+        Contempt = 0;
         OpeningNoise = 0;
         DrawTendency = 0;
     }

@@ -63,12 +63,12 @@ TEST_F(EvaluateTest, PhaseLineIsAtExactly2104) {
 // colour, so the side-to-move view by side x EngineColour x contempt).
 void EvaluateAt(int32_t target) {
     const int32_t flags = RootNode.lineFlags;
-    CurrentOptions.contempt = 0;
+    Contempt = 0;
     RootNode.lineFlags &= ~LineFlag::DrawAdjustPending;
     Evaluate(RootNode);
     const int32_t plain = RootNode.staticScore;
     RootNode.lineFlags = flags;
-    CurrentOptions.contempt = (target - plain) * RootNode.side * EngineColour;
+    Contempt = (target - plain) * RootNode.side * EngineColour;
     Evaluate(RootNode);
 }
 

@@ -212,7 +212,7 @@ TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
 TEST_F(FullEvaluationTest, ContemptFavoursTheEngineColour) {
     Load("r1bqk2r/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQK2R W KQkq -");
     const int32_t base = Full();
-    CurrentOptions.contempt = 15;
+    Contempt = 15;
     EngineColour = White;
     EXPECT_EQ(Full(), base + 15);
     EngineColour = Black;

@@ -1,5 +1,5 @@
 // The incremental pawn-file and rook terms, case by case.
-#include "eval/incremental.h"
+#include "board/incremental.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "game/keys.h"
+#include "board/random.h"
 
 #include <gtest/gtest.h>
 

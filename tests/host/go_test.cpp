@@ -2,6 +2,8 @@
 // search, so nothing happens at all.
 #include <gtest/gtest.h>
 
+#include "board/eval_outputs.h"
+#include "board/make_move.h"
 #include "board/search_node.h"
 #include "host/engine_api.h"
 #include "host/interface_state.h"

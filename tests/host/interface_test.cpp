@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/eval_outputs.h"
+#include "board/make_move.h"
+#include "eval/eval_state.h"
 #include "game/position.h"
 #include "host/bridges.h"
 #include "host/engine_api.h"
-#include "host/hooks.h"
 #include "host/interface_state.h"
 #include "host/operations.h"
 #include "search/hash_table.h"
+#include "search/hooks.h"
 #include "search/think.h"
 
 namespace vigil {
@@ -81,12 +84,14 @@ protected:
 
 TEST_F(InterfaceTest, EngineInitCopiesCallbacksResetsOptionsAndPointsHooksAtBridges) {
     CurrentOptions.contempt = 30;
+    Contempt = 30;
     QuickMoveThreshold = 0;
     HostCallbacks callbacks = FullHost;
     InitialiseEngine(&callbacks, &engine);
     callbacks = HostCallbacks{};  // the host's table need not outlive the call
 
     EXPECT_EQ(CurrentOptions.contempt, 0);
+    EXPECT_EQ(Contempt, 0);
     EXPECT_EQ(CurrentOptions.noWinRule, 1);
     EXPECT_EQ(CurrentOptions.rootFloor, -9999);
     EXPECT_EQ(QuickMoveThreshold, -9999);
@@ -113,6 +118,7 @@ TEST_F(InterfaceTest, OperationsStoreWhatTheHostGives) {
     EXPECT_EQ(CurrentOptions.noTacticalReduction, 1);
     EXPECT_EQ(CurrentOptions.noWinRule, 0);
     EXPECT_EQ(CurrentOptions.contempt, 25);
+    EXPECT_EQ(Contempt, 25);  // the evaluation's copy
     EXPECT_EQ(CurrentOptions.rootFloor, -500);
     EXPECT_EQ(CurrentOptions.clearHashEachThink, 1);
 }
@@ -135,6 +141,7 @@ TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
         const int32_t options[7] = {INT32_MIN, INT32_MAX, -7, INT32_MIN, c.contempt, c.rootFloor, INT32_MAX};
         engine.SetOptions(options);
         EXPECT_EQ(CurrentOptions.contempt, c.expectedContempt) << c.contempt;
+        EXPECT_EQ(Contempt, c.expectedContempt) << c.contempt;
         EXPECT_EQ(CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
         EXPECT_EQ(CurrentOptions.noTacticalReduction, INT32_MIN);
         EXPECT_EQ(CurrentOptions.randomOpening, INT32_MAX);

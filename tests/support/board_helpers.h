@@ -12,9 +12,10 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/search_node.h"
-#include "eval/eval_outputs.h"
-#include "eval/incremental.h"
+#include "board/eval_outputs.h"
+#include "board/incremental.h"
 #include "game/keys.h"
+#include "board/random.h"
 #include "game/position.h"
 #include "host/interface_state.h"
 

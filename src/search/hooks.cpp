@@ -1,4 +1,4 @@
-#include "host/hooks.h"
+#include "search/hooks.h"
 
 namespace vigil {
 

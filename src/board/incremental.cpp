@@ -1,4 +1,4 @@
-#include "eval/incremental.h"
+#include "board/incremental.h"
 
 #include <initializer_list>
 

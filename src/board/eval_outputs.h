@@ -1,9 +1,13 @@
-// Globals that the evaluation sets and every move reads.
+// Globals that the evaluation sets and every move reads, and the engine's
+// colour, from whose side the draw adjustment counts.
 #pragma once
 
 #include <cstdint>
 
 namespace vigil {
+
+// The colour the engine plays: set with a new position and by every think.
+extern int32_t EngineColour;
 
 // Added to every child's score: half of it favours the side to move.
 extern int32_t SideToMoveBonus;

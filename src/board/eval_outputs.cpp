@@ -1,7 +1,8 @@
-#include "eval/eval_outputs.h"
+#include "board/eval_outputs.h"
 
 namespace vigil {
 
+int32_t EngineColour = 1;
 int32_t SideToMoveBonus;
 int32_t DrawAdjustment;
 int32_t CastlingBonus;

@@ -1,0 +1,10 @@
+#include "search/options.h"
+
+#include "board/constants.h"
+
+namespace vigil {
+
+const EngineOptions DefaultOptions = {0, 0, 1, 0, 0, -MaxScore, 0};
+EngineOptions CurrentOptions = DefaultOptions;
+
+}  // namespace vigil
