@@ -135,12 +135,7 @@ void Require(bool ok, const char* what) {
 }
 
 FuzzHost& FuzzHost::Start(EndgameAnswer endgame) {
-    FreeTable();
-    PositionReady = false;
-    TimeControl = {};
-    MoveNumber = 1;
-    ProbePieceLimit = 0;
-    EngineColour = 1;
+    ResetEngineState();
     Endgame = endgame;
     HostCallbacks callbacks{nullptr, SetTimer, ReportLine, ReportCurrentMove, ReportNodes,
                             endgame != nullptr ? ProbeEndgame : nullptr, nullptr};

@@ -36,6 +36,12 @@ int32_t OpeningNoise;
 int32_t DrawTendency;
 int32_t Contempt = 0;
 
+void ResetEvaluationState() {
+    OpeningNoise = 0;
+    DrawTendency = 0;
+    Contempt = 0;
+}
+
 namespace {
 
 // Closeness by folded rank distance a and folded file distance b: 7 - a - b,

@@ -138,4 +138,9 @@ extern int32_t DrawTendency;
 // engine's colour (EngineColour), taken off for the other.
 extern int32_t Contempt;
 
+// Resets what the evaluation keeps between full evaluations (the noise, the
+// draw tendency, the contempt) to the module's load-time values; the rest is
+// rebuilt by every full evaluation.
+void ResetEvaluationState();
+
 }  // namespace vigil

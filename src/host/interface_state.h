@@ -16,4 +16,10 @@ extern std::atomic<int32_t> PendingExtension;
 // A position has been set up successfully; Go searches nothing before that.
 extern bool PositionReady;
 
+// The one full reset: every layer's state back to what the module holds
+// when it is loaded (no table, no position ready, default options, no hooks,
+// no host callbacks). The position itself stays until the next SetPosition.
+// Every test fixture starts from it.
+void ResetEngineState();
+
 }  // namespace vigil

@@ -65,7 +65,6 @@ private:
     bool Stopped() const { return Load(StopRequested) != 0; }
     Move BestMove() const { return bestLine_.moves[0]; }
 
-    void PrepareRootNode();
     void SetDrawTendency();
     int SearchRoot(int beta, int alpha, Move* killers, Move* line, const Move* excludedTop);
     void SearchFurtherLines();
@@ -108,7 +107,7 @@ void ThinkRun::Prepare() {
     Store(StopRequested, 0);
     NodeCount = 0;
     // 6-8. The root as a search starts from it.
-    PrepareRootNode();
+    PrepareRoot(RootNode);
     // 9. No best line yet; the root killers start empty.
     bestLine_.moves[0] = NullMove;
     rootKillers_[0] = NullMove;
@@ -145,9 +144,9 @@ void ThinkRun::Prepare() {
     previousIterationScore_ = -MaxScore;
 }
 
-// Preparation steps 6 to 8.
-void ThinkRun::PrepareRootNode() {
-    SearchNode& root = RootNode;
+}  // namespace
+
+void PrepareRoot(SearchNode& root) {
     // 6. The root: no hint, no killer, no parent, mated at ply 0.
     root.hintTo = NoSquare;
     root.killers[0] = NullMove;
@@ -162,6 +161,8 @@ void ThinkRun::PrepareRootNode() {
     root.pendingTop = root.pending;
     root.genCursor = &root.sideInfo->head;
 }
+
+namespace {
 
 // Preparation step 10.
 void ThinkRun::SetDrawTendency() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/search_node.h"
 #include "board/stopwatch.h"
 
 namespace vigil {
@@ -24,6 +25,11 @@ extern int32_t QuickMoveFactor;
 // A think searches at most this many lines: the exclusion list holds the
 // first move of every line above a bottom entry, 100 moves in all.
 constexpr int MaxThinkLines = 99;
+
+// Steps 6 to 8 of a think's preparation: the root as a search starts from
+// it (no hint, no killer, no parent, mated at ply 0, no remembered replies,
+// no draw adjustment yet, both capture allowances, an empty stack).
+void PrepareRoot(SearchNode& root);
 
 // Thinks on RootNode for `linesWanted` lines; `mode` not 0 means pondering,
 // and 2 also keeps the transposition table after many reversible moves.

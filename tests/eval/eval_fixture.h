@@ -63,18 +63,10 @@ inline void FillPawnBoardFlags() {
 class EvalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CurrentOptions = DefaultOptions;
-        Contempt = 0;
-        OpeningNoise = 0;
-        DrawTendency = 0;
+        ResetEngineState();
         BuildKeyTables();
     }
-    void TearDown() override {
-        CurrentOptions = DefaultOptions;
-        Contempt = 0;
-        OpeningNoise = 0;
-        DrawTendency = 0;
-    }
+    void TearDown() override { ResetEngineState(); }
 
     static void Load(const char* text) { ASSERT_EQ(SetPosition(text), 0) << text; }
 

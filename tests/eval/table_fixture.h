@@ -36,8 +36,7 @@ inline bool AllTablesZero(int colour) {
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CurrentOptions = DefaultOptions;
-        OpeningNoise = 0;
+        ResetEngineState();
         BuildKeyTables();
     }
 

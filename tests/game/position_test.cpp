@@ -37,7 +37,7 @@ std::vector<unsigned char> GameStateBytes() {
 class PositionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CurrentOptions = DefaultOptions;
+        ResetEngineState();
         BuildKeyTables();
     }
 };

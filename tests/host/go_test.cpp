@@ -18,16 +18,11 @@ using testing_support::RecordingHost;
 
 class GoTest : public ::testing::Test {
 protected:
-    void SetUp() override { host.Install(engine); }
-    void TearDown() override {
-        FreeTable();
-        TimeControl = {};
-        Store(StopRequested, 0);
-        Store(MayStop, 0);
-        Store(BudgetSpent, 0);
-        Store(TimerLimit, 0);
-        Store(ExtendedLimit, 0);
+    void SetUp() override {
+        ResetEngineState();
+        host.Install(engine);
     }
+    void TearDown() override { ResetEngineState(); }
 
     // Go returns 0 and leaves every piece of engine state it could touch as
     // it was; the host hears nothing, no timer is armed.

@@ -12,7 +12,7 @@ namespace {
 constexpr int HostMove(int from, int to) { return (to << 8) | from; }
 
 TEST(HostMoveFormatTest, PromotionLetterShiftsTheToByteOfAPawnMove) {
-    CurrentOptions = DefaultOptions;
+    ResetEngineState();
     BuildKeyTables();
     // White pawns on g7 and e2, a white knight on c7, a black pawn on b2.
     ASSERT_EQ(SetPosition("4k3/2N3P1/8/8/8/8/1p2P3/4K3 w - -"), 0);

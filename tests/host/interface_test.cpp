@@ -65,17 +65,10 @@ class InterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log = HostLog{};
+        ResetEngineState();
         Init(FullHost);
-        Store(StopRequested, 0);
-        Store(MayStop, 0);
-        Store(BudgetSpent, 0);
-        Store(ThinkMode, 0);
-        Store(PendingExtension, 0);
-        LinesDone = 0;
-        Store(TimerLimit, 0);
-        Store(ExtendedLimit, 0);
     }
-    void TearDown() override { FreeTable(); }
+    void TearDown() override { ResetEngineState(); }
 
     void Init(HostCallbacks callbacks) { InitialiseEngine(&callbacks, &engine); }
 

@@ -15,14 +15,12 @@ namespace {
 class HashTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CurrentOptions = DefaultOptions;
-        Store(StopRequested, 0);
+        ResetEngineState();
         RepetitionList = {};
     }
     void TearDown() override {
-        FreeTable();
+        ResetEngineState();
         RepetitionList = {};
-        Store(StopRequested, 0);
     }
 
     static HashEntry& Slot(uint32_t i) { return TranspositionTable.entries[i]; }

@@ -25,17 +25,10 @@ namespace vigil::testing {
 
 class SearchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CurrentOptions = DefaultOptions;
-        Store(StopRequested, 0);
-        LineReportHook = nullptr;
-        CurrentMoveHook = nullptr;
-        BoardProbeHook = nullptr;
-    }
+    void SetUp() override { ResetEngineState(); }
     void TearDown() override {
         EndSearchPass();
-        operations::FreeHash();
-        Store(StopRequested, 0);
+        ResetEngineState();
     }
 
     // A new game on `text` (null: the start position), its root evaluated
@@ -45,17 +38,8 @@ protected:
         ASSERT_NE(operations::NewGame(1 << 20, 5), 0u);
         ASSERT_EQ(operations::SetPosition(text), 0) << (text ? text : "start position");
         SearchNode& root = RootNode;
-        root.hintTo = static_cast<int8_t>(NoSquare);
-        root.killers[0] = root.killers[1] = NullMove;
-        root.parent = nullptr;
-        root.ply = 0;
-        root.matedScore = MatedAtRoot;
+        PrepareRoot(root);
         root.threatGrade = 0;
-        for (Move& m : WhiteSide.squareMoves) m = NullMove;
-        for (Move& m : BlackSide.squareMoves) m = NullMove;
-        root.lineFlags &= ~LineFlag::DrawAdjustPending;
-        root.lineFlags |= LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
-        ResetGeneration();
         Evaluate(root);
         TablesStale = 0;
         StartSearchPass();

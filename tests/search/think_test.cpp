@@ -38,14 +38,11 @@ constexpr const char* ManyMoves = "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w 
 class ThinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetEngineState();
         host.Install(engine);
         ASSERT_GT(engine.NewGame(1200000, 0), 0u);
     }
-    void TearDown() override {
-        engine.FreeHash();
-        TimeControl = {};
-        MoveNumber = 1;
-    }
+    void TearDown() override { ResetEngineState(); }
 
     void Position(const char* text) {
         ASSERT_EQ(engine.SetPosition(text), 0) << text;

@@ -71,20 +71,8 @@ const AllocationCase Cases[] = {
 
 class AllocateTimeTest : public ::testing::TestWithParam<AllocationCase> {
 protected:
-    void SetUp() override {
-        savedControl_ = TimeControl;
-        savedMoveNumber_ = MoveNumber;
-    }
-    void TearDown() override {
-        TimeControl = savedControl_;
-        MoveNumber = savedMoveNumber_;
-        Store(TimerLimit, 0);
-        Store(ExtendedLimit, 0);
-    }
-
-private:
-    TimeControlSettings savedControl_{};
-    int32_t savedMoveNumber_ = 1;
+    void SetUp() override { ResetEngineState(); }
+    void TearDown() override { ResetEngineState(); }
 };
 
 TEST_P(AllocateTimeTest, GivesTheTargetAndBothLimits) {

@@ -25,13 +25,9 @@ namespace vigil::testing_support {
 // piece-square and pawn tables, on the given position text (null: start).
 // Every piece is scored as the full evaluation would (kind value, table 0).
 inline void SetUpBoard(const char* text) {
-    CurrentOptions = DefaultOptions;
+    ResetEngineState();
     BuildKeyTables();
-    SideToMoveBonus = DrawAdjustment = CastlingBonus = FutilityBase = 0;
-    OpenFileBonus = HalfOpenFileBonus = 0;
     std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks);
-    std::memset(IsolatedPawnPenalty, 0, sizeof IsolatedPawnPenalty);
-    std::memset(IsolatedGroupPenalty, 0, sizeof IsolatedGroupPenalty);
     for (SideInfo* side : {&WhiteSide, &BlackSide}) std::memset(side->pawnTables, 0, sizeof side->pawnTables);
     ASSERT_EQ(SetPosition(text), 0) << (text ? text : "start position");
     ScorePiecesFromTables();

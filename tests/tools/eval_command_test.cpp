@@ -125,7 +125,7 @@ struct Reference {
     int32_t score, staticScore;
 };
 Reference Evaluated(const char* text) {
-    CurrentOptions = DefaultOptions;
+    ResetEngineState();
     BuildKeyTables();
     EXPECT_EQ(SetPosition(text), 0);
     Evaluate(RootNode);
