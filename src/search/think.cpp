@@ -164,7 +164,7 @@ void PrepareRoot(SearchNode& root) {
 
 namespace {
 
-// Preparation step 10.
+// Step 10 of ThinkRun::Prepare.
 void ThinkRun::SetDrawTendency() {
     const int32_t count = RootNode.reversibleCount;
     DrawTendency = count > 20 ? 2 * count - 40 : 0;
@@ -241,7 +241,7 @@ bool ThinkRun::Iterate() {
     return false;
 }
 
-// Iteration step 8.
+// Step 8 of ThinkRun::Iterate.
 void ThinkRun::SearchFurtherLines() {
     int32_t previousLineScore = score_;
     while (LinesDone < lines_ && !Stopped() && RootNode.movesSearched > 1) {
@@ -257,7 +257,7 @@ void ThinkRun::SearchFurtherLines() {
     }
 }
 
-// Iteration step 9.
+// Step 9 of ThinkRun::Iterate.
 bool ThinkRun::IsDecided() const {
     if (ControlType() == TimeControlType::FixedDepth) return true;
     if (BestMove() == NullMove && RootFloor() == -MaxScore) return true;
@@ -266,7 +266,7 @@ bool ThinkRun::IsDecided() const {
     return moveCount_ == 1 && score_ > QuickMoveThreshold;
 }
 
-// Iteration step 11.
+// Step 11 of ThinkRun::Iterate.
 void ThinkRun::VerifyQuickMove() {
     // 11.1 The verification reports nothing.
     const LineReportFunction savedReportHook = LineReportHook;
@@ -294,7 +294,7 @@ void ThinkRun::VerifyQuickMove() {
     }
 }
 
-// Iteration step 14.
+// Step 14 of ThinkRun::Iterate.
 void ThinkRun::AdjustUsedShare() {
     const bool perMoveType = ControlType() == TimeControlType::AverageTime || ControlType() == TimeControlType::ExactTime;
     if (BestMove() == verifiedMove_ && QuickMoveFactor != 10 && score_ >= verifiedThreshold_)
@@ -303,7 +303,7 @@ void ThinkRun::AdjustUsedShare() {
     if (score_ < -50 && !perMoveType) usedPercent_ = usedPercent_ * 3 / 4;
 }
 
-// Iteration step 17.
+// Step 17 of ThinkRun::Iterate.
 void ThinkRun::NextDepth() {
     const int32_t oldDepth = IterationDepth;
     IterationDepth += 1;
