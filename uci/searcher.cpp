@@ -8,8 +8,6 @@ namespace vigil::uci {
 
 namespace {
 
-constexpr uint16_t NoMove = 0x0C0C;
-constexpr int LineLength = 19;  // the longest line the engine reports
 // Current-move lines: none in the first second, then at most four a second.
 constexpr auto CurrentMoveQuiet = std::chrono::milliseconds(1000);
 constexpr auto CurrentMoveInterval = std::chrono::milliseconds(250);
@@ -318,7 +316,7 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
 
 void Searcher::OnReportCurrentMove(int depth, int move) {
     ThinkRuns();
-    if (move == NoMove) {
+    if (move == NullMove) {
         // A new iteration; a mate search stops past its depth.
         if (request_.plan.depthCap && depth > *request_.plan.depthCap) RequestStop();
         return;

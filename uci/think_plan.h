@@ -7,15 +7,17 @@
 #include <optional>
 
 #include "command_parser.h"
+#include "host/engine_api.h"
 
 namespace vigil::uci {
 
-// The engine's time-control types used here.
+// The engine's time-control types used here; Unlimited is a type outside
+// the engine's table, which gives the engine no timer of its own.
 namespace control {
-inline constexpr int FixedDepth = 0;
-inline constexpr int ExactMoveTime = 4;
-inline constexpr int HostClock = 6;
-inline constexpr int Unlimited = 7;  // any other type: no timer of the engine's own
+inline constexpr int FixedDepth = TimeControlType::FixedDepth;
+inline constexpr int ExactMoveTime = TimeControlType::ExactTime;
+inline constexpr int HostClock = TimeControlType::HostClock;
+inline constexpr int Unlimited = TimeControlType::HostClock + 1;
 }  // namespace control
 
 // Where the front end's TimeUp times count from.
