@@ -40,15 +40,24 @@ TEST(UciTablebases, DistancesInPliesBecomeTheEnginesMoveCounts) {
     }
 }
 
-TEST(UciTablebases, ProbesTheInstalledThreePieceTables) {
-    if (!std::filesystem::exists(tablebases::DefaultPath())) GTEST_SKIP() << "no tables at " << tablebases::DefaultPath();
+// The installed three-piece tables, loaded, and the board image of a won
+// rook ending: white king e1, white rook a1, black king e8.
+class InstalledTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(tablebases::DefaultPath()))
+            GTEST_SKIP() << "no tables at " << tablebases::DefaultPath();
+        ASSERT_EQ(tablebases::Load(tablebases::DefaultPath(), 4, message), 3) << message;
+        image[4] = 6;
+        image[0] = 4;
+        image[60] = 14;
+    }
     std::string message;
-    ASSERT_EQ(tablebases::Load(tablebases::DefaultPath(), 4, message), 3) << message;
     uint8_t image[64] = {};
-    image[4] = 6;    // white king e1
-    image[0] = 4;    // white rook a1
-    image[60] = 14;  // black king e8
     int result = 0;
+};
+
+TEST_F(InstalledTables, ProbesTheInstalledThreePieceTables) {
     ASSERT_EQ(tablebases::Probe(image, 0, 0, &result), 1);
     EXPECT_GT(result, 0);
     EXPECT_LE(result, 16);  // king and rook mate within 16 moves
@@ -66,15 +75,7 @@ TEST(UciTablebases, ProbesTheInstalledThreePieceTables) {
 }
 
 // Only answers count, and each thread (each think) counts its own.
-TEST(UciTablebases, KnownProbesAreCountedPerThread) {
-    if (!std::filesystem::exists(tablebases::DefaultPath())) GTEST_SKIP() << "no tables at " << tablebases::DefaultPath();
-    std::string message;
-    ASSERT_EQ(tablebases::Load(tablebases::DefaultPath(), 4, message), 3) << message;
-    uint8_t image[64] = {};
-    image[4] = 6;    // white king e1
-    image[0] = 4;    // white rook a1
-    image[60] = 14;  // black king e8
-    int result = 0;
+TEST_F(InstalledTables, KnownProbesAreCountedPerThread) {
     const uint64_t before = tablebases::KnownProbesOnThisThread();
     EXPECT_EQ(tablebases::Probe(image, 0, 0, &result), 1);
     EXPECT_EQ(tablebases::Probe(image, 1, 0, &result), 1);
