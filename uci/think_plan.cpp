@@ -28,11 +28,12 @@ constexpr int64_t MostMovesToGo = 1000;
 // Without moves to go the clock is spread over 55 moves, with them over the
 // moves to go and 10 more: a control is reached with 10 / (f + 10) of the
 // period left when each move takes its aim, and with about an eighth at 40
-// moves to go, as moves take a fifth to a third more on average. Nine tenths of the increment come on top. The engine
-// stops after an iteration that ends past 60 % of its target and often
-// runs on into the next one: its target is 65 % of the aim, its first
-// TimeUp comes at 1.8 times the clock's share of the move and the end of
-// its extension at 2.8 times, each with the increment's part added.
+// moves to go, as moves take a fifth to a third more on average. Nine tenths
+// of the increment come on top. The engine stops after an iteration that
+// ends past 60 % of its target and often runs on into the next one: its
+// target is 65 % of the aim, its first TimeUp comes at 1.8 times the clock's
+// share of the move and the end of its extension at 2.8 times, each with the
+// increment's part added.
 constexpr int64_t Horizon = 55;
 constexpr int64_t ControlSlack = 10;
 constexpr int64_t IncrementShare = 900;
