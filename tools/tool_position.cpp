@@ -4,6 +4,7 @@
 #include "game/keys.h"
 #include "game/position.h"
 #include "host/interface_state.h"
+#include "search/search_state.h"
 
 namespace vigil::tool {
 
@@ -13,7 +14,7 @@ int BadInput(const char* message) {
 }
 
 bool SetUpToolPosition(const char* text) {
-    CurrentOptions = DefaultOptions;
+    Srch.CurrentOptions = DefaultOptions;
     BuildKeyTables();
     return SetPosition(text) == 0;
 }

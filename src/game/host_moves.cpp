@@ -6,6 +6,7 @@
 #include "board/search_node.h"
 #include "search/limits.h"
 #include "search/repetition.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -50,7 +51,7 @@ int PlayGameMove(Move move) {
     // 5. The other side's clock runs.
     root.sideInfo->clock.Start();
     // 6. A new move number when white is to move again.
-    if (root.side == White) MoveNumber += 1;
+    if (root.side == White) Srch.MoveNumber += 1;
     return 0;
 }
 

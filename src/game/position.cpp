@@ -8,6 +8,7 @@
 #include "search/limits.h"
 #include "search/options.h"
 #include "search/repetition.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -247,8 +248,8 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
     root.check = 0;
     // 2. Lists, board and node pool back to their reset state.
     ResetBoardModel();
-    WhiteSide.noWinBit = CurrentOptions.noWinRule ? LineFlag::WhiteCannotWin : 0;
-    BlackSide.noWinBit = CurrentOptions.noWinRule ? LineFlag::BlackCannotWin : 0;
+    WhiteSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::WhiteCannotWin : 0;
+    BlackSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::BlackCannotWin : 0;
     // 3. Pieces.
     PlaceBoardField(root, record.text);
     // 4. Side to move.
@@ -257,7 +258,7 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
     root.otherSide = -root.side;
     root.sideInfo = SideInfoOf(root.side);
     root.reversibleCount = record.reversibleCount;
-    MoveNumber = record.moveNumber;
+    Srch.MoveNumber = record.moveNumber;
     // 5. Castling rights, kept only for a king on its home square.
     root.lineFlags |= record.castling;
     if (Board[SqE1]->kind != WhiteKingKind) root.lineFlags &= ~(LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide);

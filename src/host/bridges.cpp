@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/make_move.h"
 #include "host/interface_state.h"
+#include "search/search_state.h"
 #include "search/think.h"
 
 namespace vigil {
@@ -24,7 +25,7 @@ void LineReportBridge(int depth, int score, const Move* line, int failHigh) {
     if (HostCalls.ReportLine == nullptr) return;
     // The node count goes first, so the host can show it beside the line.
     if (HostCalls.ReportNodes != nullptr) HostCalls.ReportNodes(static_cast<int>(NodeCount));
-    HostCalls.ReportLine(LinesDone, depth, score, ThinkClock.Elapsed(), line, failHigh);
+    HostCalls.ReportLine(Srch.LinesDone, depth, score, Srch.ThinkClock.Elapsed(), line, failHigh);
 }
 
 void CurrentMoveBridge(int depth, const SearchNode* node) {

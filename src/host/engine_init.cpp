@@ -4,6 +4,7 @@
 #include "search/hooks.h"
 #include "host/interface_state.h"
 #include "host/operations.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -27,15 +28,15 @@ void InitialiseEngine(const HostCallbacks* callbacks, EngineFunctions* functions
     // 2. The host's callbacks, copied so its table need not outlive the call.
     HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
     // 3. Options back to the defaults.
-    CurrentOptions = DefaultOptions;
+    Srch.CurrentOptions = DefaultOptions;
     Contempt = DefaultOptions.contempt;
     // 4. Think's threshold for a quick move.
-    QuickMoveThreshold = -MaxScore;
+    Srch.QuickMoveThreshold = -MaxScore;
     // 5. The engine's report hooks lead to the host through the bridges.
-    LineReportHook = LineReportBridge;
-    CurrentMoveHook = CurrentMoveBridge;
-    BoardProbeHook = BoardProbeBridge;
-    TimerHook = TimerBridge;
+    Srch.LineReportHook = LineReportBridge;
+    Srch.CurrentMoveHook = CurrentMoveBridge;
+    Srch.BoardProbeHook = BoardProbeBridge;
+    Srch.TimerHook = TimerBridge;
 }
 
 }  // namespace vigil

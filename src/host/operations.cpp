@@ -15,12 +15,13 @@
 #include "host/host_move_format.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"
+#include "search/search_state.h"
 #include "search/think.h"
 
 namespace vigil::operations {
 
 uint32_t NewGame(uint32_t hashBytes, int probeLimit) {
-    ProbePieceLimit = probeLimit;
+    Srch.ProbePieceLimit = probeLimit;
     BuildKeyTables();
     // A host that starts another game without FreeHash gets the old table
     // released here rather than leaked.
@@ -49,10 +50,10 @@ int PlayMove(int move, int promotionLetter) {
 }
 
 void SetTimeControl(int controlType, int param1, int param2, int param3, int param4) {
-    TimeControl = {controlType, param1, param2, param3, param4};
+    Srch.TimeControl = {controlType, param1, param2, param3, param4};
 }
 
-void SetMoveNumber(int moveNumber) { MoveNumber = moveNumber; }
+void SetMoveNumber(int moveNumber) { Srch.MoveNumber = moveNumber; }
 
 // The chosen move reaches the host through the last reported line; the
 // result is what the final cancelling timer call returned. Without a
@@ -60,25 +61,25 @@ void SetMoveNumber(int moveNumber) { MoveNumber = moveNumber; }
 // successful SetPosition there is nothing sound to search: Go returns 0 at
 // once, reports nothing, arms no timer and changes nothing.
 int Go(int linesWanted, int mode) {
-    if (TranspositionTable.entries == nullptr || !PositionReady) return 0;
+    if (Srch.TranspositionTable.entries == nullptr || !PositionReady) return 0;
     EngineColour = RootNode.side;
-    Store(ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
+    Store(Srch.ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
     int result = Think(linesWanted, mode);
-    Store(ThinkMode, ThinkModeValue::Idle);
+    Store(Srch.ThinkMode, ThinkModeValue::Idle);
     return result;
 }
 
 int PonderHit() {
-    if (Load(MayStop) == 1 && Load(BudgetSpent) == 1) Store(StopRequested, 1);
-    Store(ThinkMode, ThinkModeValue::OwnTime);
-    const int32_t limit = Load(TimerLimit);
-    if (limit > 0 && TimerHook != nullptr) return TimerHook(limit, Load(ExtendedLimit));
+    if (Load(Srch.MayStop) == 1 && Load(Srch.BudgetSpent) == 1) Store(Srch.StopRequested, 1);
+    Store(Srch.ThinkMode, ThinkModeValue::OwnTime);
+    const int32_t limit = Load(Srch.TimerLimit);
+    if (limit > 0 && Srch.TimerHook != nullptr) return Srch.TimerHook(limit, Load(Srch.ExtendedLimit));
     return 1;
 }
 
 int StopNow() {
-    Store(StopRequested, 1);
-    Store(ThinkMode, ThinkModeValue::OwnTime);
+    Store(Srch.StopRequested, 1);
+    Store(Srch.ThinkMode, ThinkModeValue::OwnTime);
     return 1;
 }
 
@@ -86,8 +87,8 @@ int StopNow() {
 // while the best line is still in doubt; a second TimeUp always stops.
 int TimeUp() {
     int32_t extension = PendingExtension.exchange(0, std::memory_order_relaxed);
-    if (Load(MayStop) == 1 || extension == 0) {
-        Store(StopRequested, 1);
+    if (Load(Srch.MayStop) == 1 || extension == 0) {
+        Store(Srch.StopRequested, 1);
         return extension;
     }
     if (HostCalls.SetTimer == nullptr) return extension;
@@ -103,7 +104,7 @@ void SetOptions(const int32_t* options) {
     if (options == nullptr) return;
     const int32_t contempt = std::clamp(options[4], -LargestContempt, LargestContempt);
     const int32_t rootFloor = std::clamp(options[5], -MaxScore, MaxScore);
-    CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
+    Srch.CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
     Contempt = contempt;
 }
 

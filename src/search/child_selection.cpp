@@ -9,6 +9,7 @@
 #include "search/capture_search.h"
 #include "search/search_call.h"
 #include "search/search_helpers.h"
+#include "search/search_state.h"
 #include "search/threat_search.h"
 
 namespace vigil {
@@ -41,7 +42,7 @@ bool AskHost(SearchCall& call, int& childScore) {
             epArg = child.epSquare;
     }
     int distance = 0;
-    if (BoardProbeHook(child.side, epArg, &distance) != 1) return false;
+    if (Srch.BoardProbeHook(child.side, epArg, &distance) != 1) return false;
     // A distance beyond any real endgame would turn a win into a loss (or
     // overflow); such an answer counts as not known.
     if (distance > MaxHostDistance || distance < -MaxHostDistance) return false;
@@ -72,7 +73,7 @@ bool NeedsFullEvaluation(const SearchCall& call, Move move) {
 // Step 11: host judgement, the open-window rule and the full evaluation.
 bool DeepNodeServices(SearchCall& call, Move move, int& childScore) {
     // 11.1 Host judgement.
-    if (BoardProbeHook != nullptr && PieceTotal <= ProbePieceLimit && AskHost(call, childScore)) return true;
+    if (Srch.BoardProbeHook != nullptr && PieceTotal <= Srch.ProbePieceLimit && AskHost(call, childScore)) return true;
     // 11.2 The first move of a deep node with an open window: no reductions.
     if (call.alpha == -MaxScore && !call.researching) {
         call.researching = true;
@@ -81,9 +82,9 @@ bool DeepNodeServices(SearchCall& call, Move move, int& childScore) {
     // 11.3 Full evaluation of telling children; otherwise fresh tables.
     if (NeedsFullEvaluation(call, move)) {
         Evaluate(call.child);
-        TablesStale = 0;
+        Srch.TablesStale = 0;
         call.fullEvalDone = true;
-    } else if (TablesStale) {
+    } else if (Srch.TablesStale) {
         ReevaluateLine(call.child);
     }
     return false;
@@ -140,7 +141,7 @@ bool RefutationTest(SearchCall& call, Move move, int& childScore) {
         childScore = MaxScore - 1;
         return true;
     }
-    if (CurrentOptions.noTacticalReduction == 0) child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
+    if (Srch.CurrentOptions.noTacticalReduction == 0) child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
     SeedRefutation(call, refutation, Board[ToSquareOf(move)]);
     return false;
 }

@@ -6,16 +6,15 @@
 
 #include "search/limits.h"
 #include "search/options.h"
+#include "search/search_state.h"
 
 namespace vigil {
-
-HashTable TranspositionTable;
 
 namespace {
 
 constexpr size_t EntryBytes = sizeof(HashEntry);
 
-bool HaveTable() { return TranspositionTable.entries != nullptr; }
+bool HaveTable() { return Srch.TranspositionTable.entries != nullptr; }
 
 // Flags of a history position planted once, twice or three times or more.
 uint8_t PlantedFlags(uint8_t oldFlags) {
@@ -41,32 +40,32 @@ constexpr uint8_t SearchMarks = HashFlag::Busy | HashFlag::OnLine;
 
 // How many thinks ago entry `index`'s group was brought up to date.
 uint32_t GroupAge(uint32_t index) {
-    return static_cast<uint8_t>(TranspositionTable.think - TranspositionTable.stamps[index / EntriesPerStamp]);
+    return static_cast<uint8_t>(Srch.TranspositionTable.think - Srch.TranspositionTable.stamps[index / EntriesPerStamp]);
 }
 
 uint8_t SeenDraft(uint32_t index) {
-    const uint8_t draft = TranspositionTable.entries[index].draft;
+    const uint8_t draft = Srch.TranspositionTable.entries[index].draft;
     return GroupAge(index) == 0 ? draft : draft & static_cast<uint8_t>(~CurrentThinkBit);
 }
 
 uint8_t SeenFlags(uint32_t index) {
-    const uint8_t flags = TranspositionTable.entries[index].flags;
-    return GroupAge(index) < TranspositionTable.sinceStop ? flags : flags & static_cast<uint8_t>(~SearchMarks);
+    const uint8_t flags = Srch.TranspositionTable.entries[index].flags;
+    return GroupAge(index) < Srch.TranspositionTable.sinceStop ? flags : flags & static_cast<uint8_t>(~SearchMarks);
 }
 
 // A group stamped by an earlier think gets its bits 7 cleared, a group whose
 // marks are void gets them cleared, and either gets the current stamp.
 void BringGroupUpToDate(uint32_t group) {
-    uint8_t& stamp = TranspositionTable.stamps[group];
-    const uint32_t age = static_cast<uint8_t>(TranspositionTable.think - stamp);
+    uint8_t& stamp = Srch.TranspositionTable.stamps[group];
+    const uint32_t age = static_cast<uint8_t>(Srch.TranspositionTable.think - stamp);
     const bool aged = age != 0;
-    const bool marksVoid = age >= TranspositionTable.sinceStop;
+    const bool marksVoid = age >= Srch.TranspositionTable.sinceStop;
     if (!aged && !marksVoid) return;
-    stamp = TranspositionTable.think;
+    stamp = Srch.TranspositionTable.think;
     const uint32_t first = group * EntriesPerStamp;
-    const uint32_t end = std::min(first + EntriesPerStamp, TranspositionTable.count);
+    const uint32_t end = std::min(first + EntriesPerStamp, Srch.TranspositionTable.count);
     for (uint32_t i = first; i < end; ++i) {
-        HashEntry& entry = TranspositionTable.entries[i];
+        HashEntry& entry = Srch.TranspositionTable.entries[i];
         if (aged) entry.draft &= static_cast<uint8_t>(~CurrentThinkBit);
         if (marksVoid) entry.flags &= static_cast<uint8_t>(~SearchMarks);
     }
@@ -78,12 +77,12 @@ void BringGroupUpToDate(uint32_t group) {
 // thinks after which the count would come back to its stamp; by then, too,
 // every mark a stopped think left has been cleared.
 void AgeTable() {
-    ++TranspositionTable.think;
-    if (TranspositionTable.sinceStop < 256) ++TranspositionTable.sinceStop;
-    const uint32_t groups = GroupCount(TranspositionTable.count);
+    ++Srch.TranspositionTable.think;
+    if (Srch.TranspositionTable.sinceStop < 256) ++Srch.TranspositionTable.sinceStop;
+    const uint32_t groups = GroupCount(Srch.TranspositionTable.count);
     for (uint32_t share = (groups + 254) / 255; share > 0; --share) {
-        BringGroupUpToDate(TranspositionTable.nextSweptGroup);
-        if (++TranspositionTable.nextSweptGroup == groups) TranspositionTable.nextSweptGroup = 0;
+        BringGroupUpToDate(Srch.TranspositionTable.nextSweptGroup);
+        if (++Srch.TranspositionTable.nextSweptGroup == groups) Srch.TranspositionTable.nextSweptGroup = 0;
     }
 }
 
@@ -114,28 +113,28 @@ uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate) {
     }
     // 3. The allocator hands back zeroed memory: the table starts clear, and
     //    every group carries the stamp of think 0.
-    TranspositionTable.entries = entries;
-    TranspositionTable.count = count;
-    TranspositionTable.stamps = stamps;
-    TranspositionTable.think = 0;
-    TranspositionTable.nextSweptGroup = 0;
-    TranspositionTable.sinceStop = 256;
+    Srch.TranspositionTable.entries = entries;
+    Srch.TranspositionTable.count = count;
+    Srch.TranspositionTable.stamps = stamps;
+    Srch.TranspositionTable.think = 0;
+    Srch.TranspositionTable.nextSweptGroup = 0;
+    Srch.TranspositionTable.sinceStop = 256;
     return count * static_cast<uint32_t>(EntryBytes);
 }
 
 void FreeTable() {
-    std::free(TranspositionTable.entries);
-    std::free(TranspositionTable.stamps);
-    TranspositionTable = HashTable{};
+    std::free(Srch.TranspositionTable.entries);
+    std::free(Srch.TranspositionTable.stamps);
+    Srch.TranspositionTable = HashTable{};
 }
 
 int ClearTable() {
     if (!HaveTable()) return 0;
-    std::memset(TranspositionTable.entries, 0, TranspositionTable.count * EntryBytes);
-    std::memset(TranspositionTable.stamps, 0, GroupCount(TranspositionTable.count));
-    TranspositionTable.think = 0;
-    TranspositionTable.nextSweptGroup = 0;
-    TranspositionTable.sinceStop = 256;
+    std::memset(Srch.TranspositionTable.entries, 0, Srch.TranspositionTable.count * EntryBytes);
+    std::memset(Srch.TranspositionTable.stamps, 0, GroupCount(Srch.TranspositionTable.count));
+    Srch.TranspositionTable.think = 0;
+    Srch.TranspositionTable.nextSweptGroup = 0;
+    Srch.TranspositionTable.sinceStop = 256;
     return 0;
 }
 
@@ -145,11 +144,11 @@ uint8_t CurrentFlags(uint32_t index) { return SeenFlags(index); }
 
 HashEntry* ProbeTable(HashKey hashKey, int limit) {
     if (!HaveTable()) return nullptr;
-    const uint32_t index = (hashKey.key ^ static_cast<uint32_t>(hashKey.check)) % (TranspositionTable.count - 3);
+    const uint32_t index = (hashKey.key ^ static_cast<uint32_t>(hashKey.check)) % (Srch.TranspositionTable.count - 3);
     uint32_t found = index + 4;  // none
     int lowestDraft = limit;
     for (uint32_t i = index; i != index + 4; ++i) {
-        const HashEntry& slot = TranspositionTable.entries[i];
+        const HashEntry& slot = Srch.TranspositionTable.entries[i];
         if (slot.Matches(hashKey)) {
             found = i;
             break;
@@ -164,19 +163,19 @@ HashEntry* ProbeTable(HashKey hashKey, int limit) {
     }
     if (found == index + 4) return nullptr;
     BringGroupUpToDate(found / EntriesPerStamp);
-    return TranspositionTable.entries + found;
+    return Srch.TranspositionTable.entries + found;
 }
 
 void StartSearchPass() {
     if (!HaveTable()) return;
     // 1. Clear or age.
-    if (CurrentOptions.clearHashEachThink != 0)
+    if (Srch.CurrentOptions.clearHashEachThink != 0)
         ClearTable();
     else
         AgeTable();
     // 2. Plant the game history as draws, from the current position back.
-    for (int i = RepetitionList.count - 1; i >= 0; --i) {
-        HashKey hashKey = RepetitionList.keys[i];
+    for (int i = Srch.RepetitionList.count - 1; i >= 0; --i) {
+        HashKey hashKey = Srch.RepetitionList.keys[i];
         if (HashEntry* entry = ProbeTable(hashKey, HistoryDraft)) PlantHistoryEntry(*entry, hashKey);
     }
 }
@@ -184,8 +183,8 @@ void StartSearchPass() {
 void EndSearchPass() {
     if (!HaveTable()) return;
     // 1. Remove the planted history.
-    for (int i = RepetitionList.count - 1; i >= 0; --i) {
-        HashEntry* entry = ProbeTable(RepetitionList.keys[i], HistoryDraft);
+    for (int i = Srch.RepetitionList.count - 1; i >= 0; --i) {
+        HashEntry* entry = ProbeTable(Srch.RepetitionList.keys[i], HistoryDraft);
         if (entry != nullptr && entry->draft == HistoryDraft) {
             *entry = HashEntry{};
             entry->SetMove(NullMove);
@@ -193,7 +192,7 @@ void EndSearchPass() {
     }
     // 2. A stopped think may have left busy and on-line marks behind: all
     //    marks made so far count as cleared from now on.
-    if (Load(StopRequested) != 0) TranspositionTable.sinceStop = 0;
+    if (Load(Srch.StopRequested) != 0) Srch.TranspositionTable.sinceStop = 0;
 }
 
 }  // namespace vigil

@@ -76,7 +76,6 @@ struct HashTable {
     // most 256: marks of groups stamped this many thinks ago or more are void.
     uint32_t sinceStop = 256;
 };
-extern HashTable TranspositionTable;
 
 constexpr uint32_t MinimumTableEntries = 4;
 

@@ -20,9 +20,6 @@ using BoardProbeFunction = int (*)(int side, Square epSquare, int* result);
 // 0 and 0 cancel.
 using TimerFunction = int (*)(int limit, int extendedLimit);
 
-extern LineReportFunction LineReportHook;
-extern CurrentMoveFunction CurrentMoveHook;
-extern BoardProbeFunction BoardProbeHook;
-extern TimerFunction TimerHook;
+// The hooks themselves are members of the search's state (search_state.h).
 
 }  // namespace vigil

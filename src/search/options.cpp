@@ -5,6 +5,5 @@
 namespace vigil {
 
 const EngineOptions DefaultOptions = {0, 0, 1, 0, 0, -MaxScore, 0};
-EngineOptions CurrentOptions = DefaultOptions;
 
 }  // namespace vigil

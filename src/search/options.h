@@ -19,6 +19,5 @@ struct EngineOptions {
 static_assert(sizeof(EngineOptions) == 7 * sizeof(int32_t));
 
 extern const EngineOptions DefaultOptions;
-extern EngineOptions CurrentOptions;
 
 }  // namespace vigil

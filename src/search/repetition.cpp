@@ -1,16 +1,16 @@
 #include "search/repetition.h"
 
-namespace vigil {
+#include "search/search_state.h"
 
-RepetitionHistory RepetitionList;
+namespace vigil {
 
 void PushRepetition(HashKey key, int index) {
     if (index >= RepetitionCapacity) {
-        RepetitionList.count = RepetitionCapacity;
+        Srch.RepetitionList.count = RepetitionCapacity;
         return;
     }
-    RepetitionList.count = index + 1;
-    if (index >= 0) RepetitionList.keys[index] = key;
+    Srch.RepetitionList.count = index + 1;
+    if (index >= 0) Srch.RepetitionList.keys[index] = key;
 }
 
 }  // namespace vigil

@@ -14,7 +14,6 @@ struct RepetitionHistory {
     HashKey keys[RepetitionCapacity];
     int32_t count;
 };
-extern RepetitionHistory RepetitionList;
 
 // count := index + 1 and entry[index] := key. Indices past the list's room
 // (a game beyond 100 reversible plies) are not stored: the list keeps its

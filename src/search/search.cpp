@@ -10,12 +10,11 @@
 #include "search/hash_table.h"
 #include "search/search_call.h"
 #include "search/search_helpers.h"
+#include "search/search_state.h"
 #include "search/think.h"
 #include "search/threat_search.h"
 
 namespace vigil {
-
-bool OnPreviousBest = false;
 
 namespace {
 
@@ -134,9 +133,9 @@ bool EstimateAndWindow(SearchCall& call) {
     if (!call.hashGood) {
         if (call.depth <= 4) {
             call.estimate = MaxScore;
-        } else if (IsRoot(node) && call.depth == IterationDepth && IsMove(call.killers[0])) {
+        } else if (IsRoot(node) && call.depth == Srch.IterationDepth && IsMove(call.killers[0])) {
             if (IsMove(call.killers[1])) node.Push(call.killers[1]);
-            call.estimate = PreviousScore;
+            call.estimate = Srch.PreviousScore;
             call.bestMove = call.killers[0];
         } else {
             SearchNode copy;
@@ -150,7 +149,7 @@ bool EstimateAndWindow(SearchCall& call) {
             } else {
                 call.estimate = FrontierSearch(copy, 1, call.beta, call.alpha, copyKillers, copyLine);
             }
-            if (Load(StopRequested)) return false;
+            if (Load(Srch.StopRequested)) return false;
             if (IsMove(copyLine[0])) call.bestMove = copyLine[0];
         }
     }
@@ -202,13 +201,13 @@ bool RootServices(SearchCall& call, Move move, int& childScore) {
         childScore = MaxScore;
         return true;
     }
-    if (IsRoot(node) && call.depth == IterationDepth && CurrentMoveHook != nullptr && call.depth >= 7) {
+    if (IsRoot(node) && call.depth == Srch.IterationDepth && Srch.CurrentMoveHook != nullptr && call.depth >= 7) {
         if (IsAttacked(node, KingNodeOf(node.side)->square)) {
             childScore = MaxScore;
             return true;
         }
-        CurrentMoveHook(call.depth, &call.child);
-        OnPreviousBest = move == call.bestMove;
+        Srch.CurrentMoveHook(call.depth, &call.child);
+        Srch.OnPreviousBest = move == call.bestMove;
     }
     return false;
 }
@@ -276,21 +275,21 @@ void ProbeAlternative(SearchNode& root, int depth, int beta, int alpha, const Mo
 bool RootReports(SearchCall& call, Move move, int score) {
     SearchNode& node = call.node;
     // 10.1 A falling best move: look for the threat and an alternative.
-    if (move == call.bestMove && score <= PreviousScore - 15) {
-        Store(MayStop, 0);
+    if (move == call.bestMove && score <= Srch.PreviousScore - 15) {
+        Store(Srch.MayStop, 0);
         ThreatSearch(node, -MaxScore, call.depth - 2);
-        if (Load(StopRequested)) return false;
+        if (Load(Srch.StopRequested)) return false;
         if (call.depth > 5) {
             ProbeAlternative(node, call.depth, call.beta, score, call.killers);
-            if (Load(StopRequested)) return false;
+            if (Load(Srch.StopRequested)) return false;
         }
-    } else if (move != call.bestMove && score < PreviousScore) {
-        Store(MayStop, 0);
+    } else if (move != call.bestMove && score < Srch.PreviousScore) {
+        Store(Srch.MayStop, 0);
     }
     // 10.2 Report the line.
-    if (LineReportHook != nullptr) {
+    if (Srch.LineReportHook != nullptr) {
         AppendChildLine(call.line, call.childLine);
-        LineReportHook(call.depth, score, call.line, score >= call.beta ? 1 : 0);
+        Srch.LineReportHook(call.depth, score, call.line, score >= call.beta ? 1 : 0);
     }
     return true;
 }
@@ -351,7 +350,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
                 // 8.18 Search the child.
                 bool pollStop;
                 childScore = SearchChild(call, childBeta, childAlpha, pollStop);
-                if (pollStop && Load(StopRequested)) {
+                if (pollStop && Load(Srch.StopRequested)) {
                     UnmakeMove(child);
                     return MoveOutcome::Stopped;
                 }
@@ -360,7 +359,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
         // 9.1 Take the move back; stale tables after a full evaluation.
         UnmakeMove(child);
         if (call.fullEvalDone) {
-            TablesStale = 1;
+            Srch.TablesStale = 1;
             call.fullEvalDone = false;
         }
         // 9.2 Not better than alpha.
@@ -387,7 +386,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
         call.line[1] = NullMove;
         call.alpha = score;
         // 9.4.4 Root reports of the first line.
-        if (IsRoot(node) && call.depth == IterationDepth && ExcludesNothing(call.excluded) &&
+        if (IsRoot(node) && call.depth == Srch.IterationDepth && ExcludesNothing(call.excluded) &&
             !RootReports(call, move, score))
             return MoveOutcome::Stopped;
         // 9.4.5 Inside the window, or a fail high.
@@ -403,7 +402,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
             call.beta = call.callerBeta;
             call.researching = true;
             call.savedChildFlags = child.nodeFlags;
-            if (!IsRoot(node) && OnPreviousBest) Store(MayStop, 0);
+            if (!IsRoot(node) && Srch.OnPreviousBest) Store(Srch.MayStop, 0);
             continue;
         }
         node.movesSearched += 1;

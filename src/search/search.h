@@ -15,8 +15,6 @@ namespace vigil {
 // for it.
 constexpr int MaxPly = 128;
 
-// True while the root move being searched is the previous iteration's best.
-extern bool OnPreviousBest;
 
 // Searches `node` (the position on the board) to `depth` units (2 or more)
 // inside the window (alpha, beta); beta comes first. `killers` is the pair

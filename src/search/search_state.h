@@ -1,8 +1,81 @@
-// The search layer's state: the transposition table, the think's limits and
-// stop flags, the options, the report hooks and the think's own globals.
+// The search layer's state in one record: the transposition table and the
+// game history planted in it, the think's limits and stop flags, the
+// options, the report hooks and the think's own globals. There is one
+// instance, Srch, at a fixed address, so that `Srch.IterationDepth` costs
+// what a plain global costs.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
+#include "board/constants.h"
+#include "board/stopwatch.h"
+#include "search/hash_table.h"
+#include "search/hooks.h"
+#include "search/limits.h"
+#include "search/options.h"
+#include "search/repetition.h"
+
 namespace vigil {
+
+struct SearchState {
+    // The transposition table, and the game positions planted in it as draws.
+    HashTable TranspositionTable;
+    RepetitionHistory RepetitionList;
+
+    // The stop protocol. Written by host calls that may arrive from another
+    // thread while a think runs; relaxed atomics give the same behaviour
+    // without a data race (Load and Store in limits.h).
+    std::atomic<int32_t> StopRequested{0};
+    std::atomic<int32_t> MayStop{0};
+    std::atomic<int32_t> BudgetSpent{0};
+    // A ThinkModeValue: idle, on the engine's own time, or pondering.
+    std::atomic<int32_t> ThinkMode{ThinkModeValue::Idle};
+    // The normal and the extended limit of the current move in ms (0: no
+    // timer); set by the think's time allocation, read by PonderHit.
+    std::atomic<int32_t> TimerLimit{0};
+    std::atomic<int32_t> ExtendedLimit{0};
+
+    // What bounds a think: the host's time control and move number.
+    TimeControlSettings TimeControl{};
+    int32_t MoveNumber = 1;
+    // Endgame database probes only with at most this many pieces on the board.
+    int32_t ProbePieceLimit = 0;
+    // A verified quick move is played once its score is above this.
+    int32_t QuickMoveThreshold = -MaxScore;
+    // The time, in ms, against which the iteration test measures the share used.
+    int32_t TargetTime = 50;
+
+    // The host's options, as the think and the game set-up read them.
+    EngineOptions CurrentOptions = DefaultOptions;
+
+    // The hooks through which the search reports; each points at its bridge
+    // to the host after EngineInit, null when switched off.
+    LineReportFunction LineReportHook = nullptr;
+    CurrentMoveFunction CurrentMoveHook = nullptr;
+    BoardProbeFunction BoardProbeHook = nullptr;
+    TimerFunction TimerHook = nullptr;
+
+    // The think's globals. Lines finished in the current iteration, passed
+    // with every line report.
+    int32_t LinesDone = 0;
+    // The current think's clock; line reports carry its elapsed milliseconds.
+    Stopwatch ThinkClock;
+    // The depth of the current iteration, in units.
+    int32_t IterationDepth = 0;
+    // The score of the last completed iteration; -MaxScore before the first.
+    int32_t PreviousScore = -MaxScore;
+    // 10, 20, 30 or 50: the factor, in tenths, applied to the share of time
+    // used while the best move is a verified quick move.
+    int32_t QuickMoveFactor = 10;
+    // True while the root move being searched is the previous iteration's best.
+    bool OnPreviousBest = false;
+    // True while the evaluation tables belong to a position deeper than the
+    // current line (a fully evaluated child has returned).
+    int32_t TablesStale = 0;
+};
+
+extern SearchState Srch;
 
 // Frees the table and resets everything else to what the module holds when
 // it is loaded: no limits, no stop, default options, no hooks.

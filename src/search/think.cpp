@@ -15,16 +15,11 @@
 #include "search/options.h"
 #include "search/hash_table.h"
 #include "search/search.h"
+#include "search/search_state.h"
 #include "search/threat_search.h"
 #include "search/time_allocation.h"
 
 namespace vigil {
-
-int32_t LinesDone = 0;
-Stopwatch ThinkClock;
-int32_t IterationDepth = 0;
-int32_t PreviousScore = -MaxScore;
-int32_t QuickMoveFactor = 10;
 
 namespace {
 
@@ -60,9 +55,9 @@ public:
     int Finish();
 
 private:
-    int32_t RootFloor() const { return CurrentOptions.rootFloor; }
-    int32_t ControlType() const { return TimeControl.controlType; }
-    bool Stopped() const { return Load(StopRequested) != 0; }
+    int32_t RootFloor() const { return Srch.CurrentOptions.rootFloor; }
+    int32_t ControlType() const { return Srch.TimeControl.controlType; }
+    bool Stopped() const { return Load(Srch.StopRequested) != 0; }
     Move BestMove() const { return bestLine_.moves[0]; }
 
     void SetDrawTendency();
@@ -92,19 +87,19 @@ private:
 
 void ThinkRun::Prepare() {
     // 1. Keep the probe hook; the think may switch it off.
-    savedProbeHook_ = BoardProbeHook;
+    savedProbeHook_ = Srch.BoardProbeHook;
     // 2. A fresh clock for this think.
-    ThinkClock.Reset();
+    Srch.ThinkClock.Reset();
     // 3. The time budget, from the side to move's game clock.
     AllocateTime(RootNode.sideInfo->clock.total);
     // 4. A small random term for the evaluation early in the game.
     OpeningNoise = 0;
-    if (CurrentOptions.randomOpening != 0 && MoveNumber <= 32) {
+    if (Srch.CurrentOptions.randomOpening != 0 && Srch.MoveNumber <= 32) {
         const int32_t r = NextRandom();
-        OpeningNoise = MoveNumber <= 16 ? r * 5 / 32768 - 2 : r * 3 / 32768 - 1;
+        OpeningNoise = Srch.MoveNumber <= 16 ? r * 5 / 32768 - 2 : r * 3 / 32768 - 1;
     }
     // 5. No stop yet, no nodes yet.
-    Store(StopRequested, 0);
+    Store(Srch.StopRequested, 0);
     NodeCount = 0;
     // 6-8. The root as a search starts from it.
     PrepareRoot(RootNode);
@@ -115,7 +110,7 @@ void ThinkRun::Prepare() {
     SetDrawTendency();
     // 11. The root evaluated in full: every table matches it.
     Evaluate(RootNode);
-    TablesStale = 0;
+    Srch.TablesStale = 0;
     // 12. How deep the table already knows the root.
     hashDepth_ = 0;
     const HashKey rootKey{RootNode.key, RootNode.check};
@@ -124,21 +119,21 @@ void ThinkRun::Prepare() {
     // 13. Age the table and plant the game history as draws.
     StartSearchPass();
     // 14. The think's clock runs.
-    ThinkClock.Start();
+    Srch.ThinkClock.Start();
     // 15. Arm the host's timer, unless pondering.
-    if (Load(ThinkMode) != ThinkModeValue::Pondering && Load(TimerLimit) > 0 && TimerHook != nullptr)
-        TimerHook(Load(TimerLimit), Load(ExtendedLimit));
+    if (Load(Srch.ThinkMode) != ThinkModeValue::Pondering && Load(Srch.TimerLimit) > 0 && Srch.TimerHook != nullptr)
+        Srch.TimerHook(Load(Srch.TimerLimit), Load(Srch.ExtendedLimit));
     // 16. The first depth: 3, or the fixed depth (at most 60).
-    IterationDepth = ControlType() == TimeControlType::FixedDepth ? std::min(TimeControl.param1, MaxIterationDepth) : 3;
+    Srch.IterationDepth = ControlType() == TimeControlType::FixedDepth ? std::min(Srch.TimeControl.param1, MaxIterationDepth) : 3;
     // 17. What the opponent threatens at the root.
     RootNode.threatGrade = 0;
     ThreatSearch(RootNode, -MaxScore, 0);
     RootNode.futilityMargin = -MaxScore;
     // 18. Nothing known, nothing spent, nothing excluded.
-    PreviousScore = -MaxScore;
-    QuickMoveFactor = 10;
-    Store(BudgetSpent, 0);
-    Store(MayStop, 0);
+    Srch.PreviousScore = -MaxScore;
+    Srch.QuickMoveFactor = 10;
+    Store(Srch.BudgetSpent, 0);
+    Store(Srch.MayStop, 0);
     excluded_[0] = NullMove;
     excludedTop_ = 0;
     previousIterationScore_ = -MaxScore;
@@ -172,24 +167,24 @@ void ThinkRun::SetDrawTendency() {
     if (DrawTendency <= 0) return;
     RootNode.lineFlags |= LineFlag::DrawAdjustPending;
     // Scores stored without the pull toward a draw would not match.
-    if (CurrentOptions.clearHashEachThink == 0 && mode_ != 2) ClearTable();
+    if (Srch.CurrentOptions.clearHashEachThink == 0 && mode_ != 2) ClearTable();
 }
 
 // Every search of the root starts from an empty stack and a fresh generator.
 int ThinkRun::SearchRoot(int beta, int alpha, Move* killers, Move* line, const Move* excludedTop) {
     RootNode.pendingTop = RootNode.pending;
     RootNode.genCursor = &RootNode.sideInfo->head;
-    const int result = Search(RootNode, IterationDepth, beta, alpha, killers, line, excludedTop);
+    const int result = Search(RootNode, Srch.IterationDepth, beta, alpha, killers, line, excludedTop);
     ReevaluateLine(RootNode);
     return result;
 }
 
 bool ThinkRun::Iterate() {
     // 1. A new iteration: announce a deep one and renew the root's threat.
-    LinesDone = 0;
-    if (IterationDepth > 4) {
-        if (IterationDepth > 6 && CurrentMoveHook != nullptr) CurrentMoveHook(IterationDepth, nullptr);
-        ThreatSearch(RootNode, -MaxScore, IterationDepth - 4);
+    Srch.LinesDone = 0;
+    if (Srch.IterationDepth > 4) {
+        if (Srch.IterationDepth > 6 && Srch.CurrentMoveHook != nullptr) Srch.CurrentMoveHook(Srch.IterationDepth, nullptr);
+        ThreatSearch(RootNode, -MaxScore, Srch.IterationDepth - 4);
     }
     // 2. The first line, with nothing excluded.
     score_ = Stopped() ? -MaxScore
@@ -202,35 +197,35 @@ bool ThinkRun::Iterate() {
     // 4. Nothing above the floor: no move is offered.
     if (score_ <= RootFloor()) bestLine_.moves[0] = NullMove;
     // 5. In multi-line mode the first line is reported here.
-    if (lines_ > 1 && LineReportHook != nullptr) LineReportHook(IterationDepth, score_, bestLine_.moves, 0);
+    if (lines_ > 1 && Srch.LineReportHook != nullptr) Srch.LineReportHook(Srch.IterationDepth, score_, bestLine_.moves, 0);
     // 6. A shallow promotion or pawn move to the back rank: no more probes.
-    if (IterationDepth < 6 && IsPawnMoveToLastRank(BestMove())) BoardProbeHook = nullptr;
+    if (Srch.IterationDepth < 6 && IsPawnMoveToLastRank(BestMove())) Srch.BoardProbeHook = nullptr;
     // 7. The move count, and the best move as the first excluded one.
     moveCount_ = RootNode.movesSearched;
     excluded_[1] = BestMove();
     excludedTop_ = 1;
-    LinesDone = 1;
+    Srch.LinesDone = 1;
     // 8. Further lines, each without the earlier lines' moves.
     SearchFurtherLines();
     // 9. Decided: fixed depth, no move, a mate, the depth cap, one move.
     if (IsDecided()) return true;
     // 10. The share of the target time used so far, in percent.
-    usedPercent_ = static_cast<int64_t>(ThinkClock.Elapsed()) * 100 / TargetTime;
+    usedPercent_ = static_cast<int64_t>(Srch.ThinkClock.Elapsed()) * 100 / Srch.TargetTime;
     // 11. Early in the time: is the best move far ahead of all others?
-    if (usedPercent_ < 5 && score_ > QuickMoveThreshold && ControlType() != TimeControlType::ExactTime && lines_ == 1)
+    if (usedPercent_ < 5 && score_ > Srch.QuickMoveThreshold && ControlType() != TimeControlType::ExactTime && lines_ == 1)
         VerifyQuickMove();
     // 12. Stopped during the verification.
     if (Stopped()) return true;
     // 13. A completed iteration: the think may stop at once from now on.
-    Store(MayStop, 1);
+    Store(Srch.MayStop, 1);
     // 14. Weigh the share used by a quick move and falling or bad scores.
     AdjustUsedShare();
     // 15. This iteration's score is the one to compare with.
-    PreviousScore = score_;
+    Srch.PreviousScore = score_;
     // 16. Enough time used: stop, unless pondering or on the exact clock.
     if (usedPercent_ >= 60) {
-        Store(BudgetSpent, 1);
-        if (Load(ThinkMode) != ThinkModeValue::Pondering && ControlType() != TimeControlType::ExactTime) return true;
+        Store(Srch.BudgetSpent, 1);
+        if (Load(Srch.ThinkMode) != ThinkModeValue::Pondering && ControlType() != TimeControlType::ExactTime) return true;
     }
     // 17. One to three units deeper.
     NextDepth();
@@ -244,14 +239,14 @@ bool ThinkRun::Iterate() {
 // Step 8 of ThinkRun::Iterate.
 void ThinkRun::SearchFurtherLines() {
     int32_t previousLineScore = score_;
-    while (LinesDone < lines_ && !Stopped() && RootNode.movesSearched > 1) {
+    while (Srch.LinesDone < lines_ && !Stopped() && RootNode.movesSearched > 1) {
         KillerPair killers;
         LineBuffer line;
         const int32_t s = SearchRoot(previousLineScore + 10, RootFloor(), killers.moves, line.moves,
                                      &excluded_[excludedTop_]);
-        if (line.moves[0] != NullMove && LineReportHook != nullptr)
-            LineReportHook(IterationDepth, s, line.moves, 0);
-        LinesDone += 1;
+        if (line.moves[0] != NullMove && Srch.LineReportHook != nullptr)
+            Srch.LineReportHook(Srch.IterationDepth, s, line.moves, 0);
+        Srch.LinesDone += 1;
         excluded_[++excludedTop_] = line.moves[0];
         previousLineScore = s;
     }
@@ -262,21 +257,21 @@ bool ThinkRun::IsDecided() const {
     if (ControlType() == TimeControlType::FixedDepth) return true;
     if (BestMove() == NullMove && RootFloor() == -MaxScore) return true;
     if (score_ >= MateBound) return true;
-    if (IterationDepth > MaxIterationDepth) return true;
-    return moveCount_ == 1 && score_ > QuickMoveThreshold;
+    if (Srch.IterationDepth > MaxIterationDepth) return true;
+    return moveCount_ == 1 && score_ > Srch.QuickMoveThreshold;
 }
 
 // Step 11 of ThinkRun::Iterate.
 void ThinkRun::VerifyQuickMove() {
     // 11.1 The verification reports nothing.
-    const LineReportFunction savedReportHook = LineReportHook;
-    LineReportHook = nullptr;
+    const LineReportFunction savedReportHook = Srch.LineReportHook;
+    Srch.LineReportHook = nullptr;
     // 11.2 Every other move, searched with a narrow window below the best score.
     KillerPair killers;
     LineBuffer spareLine;
     const Move bestOnly[2] = {NullMove, BestMove()};
     const int32_t u = SearchRoot(score_ - 70, score_ - 151, killers.moves, spareLine.moves, &bestOnly[1]);
-    LineReportHook = savedReportHook;
+    Srch.LineReportHook = savedReportHook;
     // 11.3 The verified move; is it a recapture of the last game move's capture?
     verifiedMove_ = BestMove();
     const PieceNode* captured = RootNode.captured;
@@ -284,43 +279,43 @@ void ThinkRun::VerifyQuickMove() {
     // 11.4 The further ahead, the sooner the move is played.
     const int32_t lead = score_ - u;
     if (lead >= 150) {
-        QuickMoveFactor = recapture ? 50 : 30;
+        Srch.QuickMoveFactor = recapture ? 50 : 30;
         verifiedThreshold_ = u + 150;
     } else if (lead >= 71) {
-        QuickMoveFactor = recapture ? 30 : 20;
+        Srch.QuickMoveFactor = recapture ? 30 : 20;
         verifiedThreshold_ = u + 71;
     } else {
-        QuickMoveFactor = 10;
+        Srch.QuickMoveFactor = 10;
     }
 }
 
 // Step 14 of ThinkRun::Iterate.
 void ThinkRun::AdjustUsedShare() {
     const bool perMoveType = ControlType() == TimeControlType::AverageTime || ControlType() == TimeControlType::ExactTime;
-    if (BestMove() == verifiedMove_ && QuickMoveFactor != 10 && score_ >= verifiedThreshold_)
-        usedPercent_ = usedPercent_ * QuickMoveFactor / 10;
-    if (score_ + 15 < PreviousScore && !perMoveType) usedPercent_ = usedPercent_ / 2;
+    if (BestMove() == verifiedMove_ && Srch.QuickMoveFactor != 10 && score_ >= verifiedThreshold_)
+        usedPercent_ = usedPercent_ * Srch.QuickMoveFactor / 10;
+    if (score_ + 15 < Srch.PreviousScore && !perMoveType) usedPercent_ = usedPercent_ / 2;
     if (score_ < -50 && !perMoveType) usedPercent_ = usedPercent_ * 3 / 4;
 }
 
 // Step 17 of ThinkRun::Iterate.
 void ThinkRun::NextDepth() {
-    const int32_t oldDepth = IterationDepth;
-    IterationDepth += 1;
-    if (usedPercent_ < 35) IterationDepth += 1;
-    if (usedPercent_ < 4 && (hashDepth_ < oldDepth || hashDepth_ > oldDepth + 2)) IterationDepth += 1;
+    const int32_t oldDepth = Srch.IterationDepth;
+    Srch.IterationDepth += 1;
+    if (usedPercent_ < 35) Srch.IterationDepth += 1;
+    if (usedPercent_ < 4 && (hashDepth_ < oldDepth || hashDepth_ > oldDepth + 2)) Srch.IterationDepth += 1;
 }
 
 int ThinkRun::Finish() {
     // E1. A single-line think reports its best line once more at the end.
-    if (lines_ == 1 && LineReportHook != nullptr && BestMove() != NullMove)
-        LineReportHook(IterationDepth, score_, bestLine_.moves, 0);
+    if (lines_ == 1 && Srch.LineReportHook != nullptr && BestMove() != NullMove)
+        Srch.LineReportHook(Srch.IterationDepth, score_, bestLine_.moves, 0);
     // E2. Take the game history out of the table again.
     EndSearchPass();
     // E3. The probe hook as it was.
-    BoardProbeHook = savedProbeHook_;
+    Srch.BoardProbeHook = savedProbeHook_;
     // E4. Cancel the host's timer.
-    return TimerHook != nullptr ? TimerHook(0, 0) : 0;
+    return Srch.TimerHook != nullptr ? Srch.TimerHook(0, 0) : 0;
 }
 
 }  // namespace

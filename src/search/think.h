@@ -10,18 +10,6 @@
 
 namespace vigil {
 
-// Lines finished in the current iteration, passed with every line report.
-extern int32_t LinesDone;
-// The current think's clock; line reports carry its elapsed milliseconds.
-extern Stopwatch ThinkClock;
-// The depth of the current iteration, in units.
-extern int32_t IterationDepth;
-// The score of the last completed iteration; -9999 before the first.
-extern int32_t PreviousScore;
-// 10, 20, 30 or 50: the factor, in tenths, applied to the share of time used
-// while the best move is a verified quick move.
-extern int32_t QuickMoveFactor;
-
 // A think searches at most this many lines: the exclusion list holds the
 // first move of every line above a bottom entry, 100 moves in all.
 constexpr int MaxThinkLines = 99;

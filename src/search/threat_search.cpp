@@ -10,10 +10,9 @@
 #include "search/capture_search.h"
 #include "search/search.h"
 #include "search/search_helpers.h"
+#include "search/search_state.h"
 
 namespace vigil {
-
-int32_t TablesStale = 0;
 
 namespace {
 
@@ -166,8 +165,8 @@ void ThreatSearch(SearchNode& node, int floor, int depth) {
 
 void ReevaluateLine(SearchNode& node) {
     // 1. Nothing to do while the tables match the line.
-    if (!TablesStale) return;
-    TablesStale = 0;
+    if (!Srch.TablesStale) return;
+    Srch.TablesStale = 0;
     // 2. Climb to the nearest fully evaluated ancestor, taking the moves back.
     SearchNode* path[MaxPly + 2];
     path[0] = &node;

@@ -8,9 +8,6 @@
 
 namespace vigil {
 
-// True while the evaluation tables belong to a position deeper than the
-// current line (a fully evaluated child has returned).
-extern int32_t TablesStale;
 
 // Fills `child` as the node with the side to move passing; nothing moves.
 void MakeNullMove(SearchNode& node, SearchNode& child);

@@ -5,10 +5,9 @@
 
 #include "board/constants.h"
 #include "search/limits.h"
+#include "search/search_state.h"
 
 namespace vigil {
-
-int32_t TargetTime = 50;
 
 namespace {
 
@@ -60,13 +59,13 @@ void AllocateWholeGame(const TimeControlSettings& control, int32_t n, int32_t us
         if (n > 18 && target < Div(budget, 50)) target = Div(budget, 50);
         if (target > Div(budget, 20)) target = Div(budget, 20);
     }
-    TargetTime = Add(target, increment);
+    Srch.TargetTime = Add(target, increment);
     int32_t timerLimit = Div(budget, 6);
     if (increment > 0) timerLimit = Add(timerLimit, Mul(4, increment));
     const int32_t extendedLimit = Div(budget, 2);
     if (extendedLimit < timerLimit) timerLimit = extendedLimit;
-    Store(TimerLimit, timerLimit);
-    Store(ExtendedLimit, extendedLimit);
+    Store(Srch.TimerLimit, timerLimit);
+    Store(Srch.ExtendedLimit, extendedLimit);
 }
 
 // Moves in time with periods (type 5), or the host's own clock (type 6).
@@ -74,35 +73,35 @@ void AllocateTimeLeft(TimeLeft left) {
     const int32_t g = Sub(left.ms, 2000), f = left.moves;
     int32_t timerLimit;
     if (f > 0) {
-        TargetTime = Div(g, Add(f, 1));
+        Srch.TargetTime = Div(g, Add(f, 1));
         timerLimit = Div(Mul(g, Add(f, 2)), Mul(5, f));
     } else {
-        TargetTime = Div(g, 32);
+        Srch.TargetTime = Div(g, 32);
         timerLimit = Div(g, 6);
     }
     int32_t extendedLimit = Div(g, 2);
     if (extendedLimit < timerLimit) extendedLimit = timerLimit;
-    Store(TimerLimit, timerLimit);
-    Store(ExtendedLimit, extendedLimit);
+    Store(Srch.TimerLimit, timerLimit);
+    Store(Srch.ExtendedLimit, extendedLimit);
 }
 
 }  // namespace
 
 void AllocateTime(int32_t usedMs) {
-    Store(TimerLimit, 0);
-    Store(ExtendedLimit, 0);
-    const TimeControlSettings& control = TimeControl;
-    const int32_t n = MoveNumber, p1 = control.param1;
+    Store(Srch.TimerLimit, 0);
+    Store(Srch.ExtendedLimit, 0);
+    const TimeControlSettings& control = Srch.TimeControl;
+    const int32_t n = Srch.MoveNumber, p1 = control.param1;
     switch (control.controlType) {
         case TimeControlType::AverageTime:  // fixed time per move, on average
-            TargetTime = Mul(1000, p1);
-            Store(TimerLimit, Mul(8000, p1));
-            Store(ExtendedLimit, Mul(8000, p1));
+            Srch.TargetTime = Mul(1000, p1);
+            Store(Srch.TimerLimit, Mul(8000, p1));
+            Store(Srch.ExtendedLimit, Mul(8000, p1));
             break;
         case TimeControlType::ExactTime:  // fixed time per move, exactly
-            TargetTime = Mul(750, p1);
-            Store(TimerLimit, Mul(1000, p1));
-            Store(ExtendedLimit, Mul(1000, p1));
+            Srch.TargetTime = Mul(750, p1);
+            Store(Srch.TimerLimit, Mul(1000, p1));
+            Store(Srch.ExtendedLimit, Mul(1000, p1));
             break;
         case TimeControlType::WholeGame:
         case TimeControlType::WholeGameIncrement:
@@ -118,8 +117,8 @@ void AllocateTime(int32_t usedMs) {
             break;
     }
     // The target never exceeds the timer, and is at least 50 ms.
-    if (TargetTime > Load(TimerLimit)) TargetTime = Load(TimerLimit);
-    if (TargetTime <= 50) TargetTime = 50;
+    if (Srch.TargetTime > Load(Srch.TimerLimit)) Srch.TargetTime = Load(Srch.TimerLimit);
+    if (Srch.TargetTime <= 50) Srch.TargetTime = 50;
 }
 
 }  // namespace vigil

@@ -7,8 +7,6 @@
 
 namespace vigil {
 
-// The time, in ms, against which the iteration test measures the share used.
-extern int32_t TargetTime;
 
 // Sets TargetTime, TimerLimit and ExtendedLimit from TimeControl, MoveNumber
 // and `usedMs`, the accumulated time of the side to move's game clock.

@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "search/repetition.h"
+#include "search/search_state.h"
 #include "support/board_helpers.h"
 
 namespace vigil {
@@ -20,7 +21,7 @@ HashKey RootKey() { return HashKey{RootNode.key, RootNode.check}; }
 
 TEST(HostMovesTest, PawnMoveRestartsTheHistoryAndSwitchesTheClocks) {
     SetUpBoard(nullptr);
-    const int moveNumber = MoveNumber;
+    const int moveNumber = Srch.MoveNumber;
     ASSERT_EQ(PlayGameMove(M("e2e4")), 0);
     EXPECT_EQ(RootNode.side, Black);
     EXPECT_EQ(RootNode.lastMove(), M("e2e4"));
@@ -29,14 +30,14 @@ TEST(HostMovesTest, PawnMoveRestartsTheHistoryAndSwitchesTheClocks) {
     EXPECT_EQ(RootNode.pendingTop, RootNode.pending);
     EXPECT_EQ(RootNode.parent, nullptr);
     EXPECT_EQ(SearchNodeIsOk(RootNode), "");
-    EXPECT_EQ(RepetitionList.count, 1);
-    EXPECT_EQ(RepetitionList.keys[0], RootKey());
-    EXPECT_EQ(MoveNumber, moveNumber);
+    EXPECT_EQ(Srch.RepetitionList.count, 1);
+    EXPECT_EQ(Srch.RepetitionList.keys[0], RootKey());
+    EXPECT_EQ(Srch.MoveNumber, moveNumber);
     EXPECT_FALSE(WhiteSide.clock.running);
     EXPECT_TRUE(BlackSide.clock.running);
 
     ASSERT_EQ(PlayGameMove(M("e7e5")), 0);
-    EXPECT_EQ(MoveNumber, moveNumber + 1);
+    EXPECT_EQ(Srch.MoveNumber, moveNumber + 1);
     EXPECT_TRUE(WhiteSide.clock.running);
     EXPECT_FALSE(BlackSide.clock.running);
     EXPECT_EQ(BoardIsOk(), "");
@@ -47,20 +48,20 @@ TEST(HostMovesTest, KnightShufflesGrowTheHistory) {
     const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(PlayGameMove(M(moves[i])), 0) << moves[i];
-        EXPECT_EQ(RepetitionList.count, i + 2);
-        EXPECT_EQ(RepetitionList.keys[i + 1], RootKey());
+        EXPECT_EQ(Srch.RepetitionList.count, i + 2);
+        EXPECT_EQ(Srch.RepetitionList.keys[i + 1], RootKey());
     }
     // Back at the start: the same key as the first entry.
-    EXPECT_EQ(RepetitionList.keys[4], RepetitionList.keys[0]);
+    EXPECT_EQ(Srch.RepetitionList.keys[4], Srch.RepetitionList.keys[0]);
     EXPECT_EQ(RootNode.reversibleCount, 4);
     // A capture starts it again.
     SetUpBoard("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
     ASSERT_EQ(PlayGameMove(M("e1d2")), 0);
-    EXPECT_EQ(RepetitionList.count, 2);
+    EXPECT_EQ(Srch.RepetitionList.count, 2);
     ASSERT_EQ(PlayGameMove(M("e8d7")), 0);
     ASSERT_EQ(PlayGameMove(M("e4d5")), 0);
-    EXPECT_EQ(RepetitionList.count, 1);
-    EXPECT_EQ(RepetitionList.keys[0], RootKey());
+    EXPECT_EQ(Srch.RepetitionList.count, 1);
+    EXPECT_EQ(Srch.RepetitionList.keys[0], RootKey());
 }
 
 TEST(HostMovesTest, CastlingPromotionAndEnPassantAsTheHostSendsThem) {
@@ -96,8 +97,8 @@ struct GameState {
 void Capture(GameState& state) {
     CaptureBoardState(state.board);
     std::memcpy(static_cast<void*>(&state.root), &RootNode, sizeof RootNode);
-    state.history = RepetitionList;
-    state.moveNumber = MoveNumber;
+    state.history = Srch.RepetitionList;
+    state.moveNumber = Srch.MoveNumber;
     state.nodeCount = NodeCount;
     state.clocks[0] = WhiteSide.clock;
     state.clocks[1] = BlackSide.clock;
@@ -161,7 +162,7 @@ TEST(HostMovesTest, AGameOfLegalMovesKeepsTheRootConsistent) {
         ASSERT_EQ(SearchNodeIsOk(RootNode), "") << text;
         EXPECT_FALSE(IsKingAttacked(RootNode.otherSide)) << text;
     }
-    EXPECT_EQ(MoveNumber, 10);
+    EXPECT_EQ(Srch.MoveNumber, 10);
     EXPECT_EQ(Board[0x72]->kind, BlackKingKind);
     EXPECT_EQ(Board[0x73]->kind, BlackRookKind);
 }

@@ -9,6 +9,7 @@
 #include "game/position.h"
 #include "host/interface_state.h"
 #include "search/repetition.h"
+#include "search/search_state.h"
 #include "support/board_helpers.h"
 
 namespace vigil {
@@ -30,7 +31,7 @@ std::vector<unsigned char> GameStateBytes() {
     AppendBytes(bytes, NodePool, sizeof NodePool);
     AppendBytes(bytes, &WhiteSide.head, sizeof WhiteSide.head);
     AppendBytes(bytes, &BlackSide.head, sizeof BlackSide.head);
-    AppendBytes(bytes, &RepetitionList, sizeof RepetitionList);
+    AppendBytes(bytes, &Srch.RepetitionList, sizeof Srch.RepetitionList);
     return bytes;
 }
 
@@ -49,12 +50,12 @@ TEST_F(PositionTest, StartPositionListsRunFromPawnsToKing) {
     EXPECT_EQ(RootNode.side, White);
     EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
     EXPECT_EQ(RootNode.nodeFlags, 0);
-    EXPECT_EQ(MoveNumber, 1);
+    EXPECT_EQ(Srch.MoveNumber, 1);
     EXPECT_EQ(EngineColour, Black);
     EXPECT_EQ(PieceTotal, 32);
     EXPECT_EQ(NonPawnMaterial, 2 * (2 * 191 + 2 * 205 + 2 * 306 + 606));
-    EXPECT_EQ(RepetitionList.count, 1);
-    EXPECT_EQ(RepetitionList.keys[0], (HashKey{RootNode.key, RootNode.check}));
+    EXPECT_EQ(Srch.RepetitionList.count, 1);
+    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{RootNode.key, RootNode.check}));
 }
 
 TEST_F(PositionTest, SentinelsFillTheBoardOutsideTheSquares) {
@@ -70,7 +71,7 @@ TEST_F(PositionTest, SentinelsFillTheBoardOutsideTheSquares) {
 
 TEST_F(PositionTest, ExplicitStartTextCountsAsMoveTwentyOne) {
     ASSERT_EQ(SetPosition(StartPositionText), 0);
-    EXPECT_EQ(MoveNumber, 21);
+    EXPECT_EQ(Srch.MoveNumber, 21);
 }
 
 // Texts the parser and set-up accept, with what the record and root then hold.
@@ -112,7 +113,7 @@ TEST_F(PositionTest, AcceptedTexts) {
         EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, c.rootCastling);
         EXPECT_EQ(RootNode.epSquare, c.rootEpSquare);
         EXPECT_EQ(RootNode.nodeFlags, c.rootEpSquare != NoSquare ? NodeFlag::EnPassant : 0);
-        EXPECT_EQ(MoveNumber, 21);
+        EXPECT_EQ(Srch.MoveNumber, 21);
         EXPECT_EQ(EngineColour, -c.side);
     }
 }
@@ -157,14 +158,14 @@ TEST_F(PositionTest, RejectedTextsLeaveThePreviousPositionIntact) {
     ASSERT_EQ(SetPosition("r3k2r/pppq1ppp/2n5/3pP3/8/8/PPP2PPP/R3K2R w KQkq d6"), 0);
     PushRepetition(HashKey{1234, 56}, 1);  // a game move played after set-up
     const std::vector<unsigned char> state = GameStateBytes();
-    const int moveNumber = MoveNumber, engineColour = EngineColour, pieceTotal = PieceTotal;
+    const int moveNumber = Srch.MoveNumber, engineColour = EngineColour, pieceTotal = PieceTotal;
     const std::string white = ListText(White), black = ListText(Black);
 
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
         ASSERT_EQ(SetPosition(text), -1);
         EXPECT_TRUE(GameStateBytes() == state);
-        EXPECT_EQ(MoveNumber, moveNumber);
+        EXPECT_EQ(Srch.MoveNumber, moveNumber);
         EXPECT_EQ(EngineColour, engineColour);
         EXPECT_EQ(PieceTotal, pieceTotal);
         EXPECT_EQ(ListText(White), white);
@@ -198,7 +199,7 @@ TEST_F(PositionTest, KeyCoversPiecesAndSideToMoveOnly) {
     ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 b"), 0);
     EXPECT_EQ(RootNode.key, white.key | 0x80000000u);
     EXPECT_EQ(RootNode.check, white.check);
-    EXPECT_EQ(RepetitionList.keys[0], (HashKey{RootNode.key, RootNode.check}));
+    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{RootNode.key, RootNode.check}));
 }
 
 TEST_F(PositionTest, MatingMaterialSetsTheCannotWinBits) {
@@ -225,7 +226,7 @@ TEST_F(PositionTest, NoWinRuleOptionGivesEachColourItsBit) {
     ASSERT_EQ(SetPosition(nullptr), 0);
     EXPECT_EQ(WhiteSide.noWinBit, 0x20);
     EXPECT_EQ(BlackSide.noWinBit, 0x40);
-    CurrentOptions.noWinRule = 0;
+    Srch.CurrentOptions.noWinRule = 0;
     ASSERT_EQ(SetPosition(nullptr), 0);
     EXPECT_EQ(WhiteSide.noWinBit, 0);
     EXPECT_EQ(BlackSide.noWinBit, 0);

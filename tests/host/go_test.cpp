@@ -8,6 +8,7 @@
 #include "host/engine_api.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"
+#include "search/search_state.h"
 #include "search/think.h"
 #include "support/recording_host.h"
 
@@ -30,26 +31,26 @@ protected:
         SCOPED_TRACE(testing::Message() << "Go(" << lines << ", " << mode << ")");
         engine.SetTimeControl(4, 1, 0, 0, 0);  // would arm a 1000 ms timer
         EngineColour = 0;
-        Store(ThinkMode, 0);
-        Store(StopRequested, 1);
-        Store(MayStop, 1);
-        Store(BudgetSpent, 1);
-        Store(TimerLimit, 1234);
+        Store(Srch.ThinkMode, 0);
+        Store(Srch.StopRequested, 1);
+        Store(Srch.MayStop, 1);
+        Store(Srch.BudgetSpent, 1);
+        Store(Srch.TimerLimit, 1234);
         NodeCount = 4242;
-        LinesDone = 3;
+        Srch.LinesDone = 3;
         const int32_t rootFlags = RootNode.lineFlags;
         host.setTimerResult = 99;
 
         EXPECT_EQ(engine.Go(lines, mode), 0);
         EXPECT_TRUE(host.Silent());
         EXPECT_EQ(EngineColour, 0);
-        EXPECT_EQ(Load(ThinkMode), 0);
-        EXPECT_EQ(Load(StopRequested), 1);
-        EXPECT_EQ(Load(MayStop), 1);
-        EXPECT_EQ(Load(BudgetSpent), 1);
-        EXPECT_EQ(Load(TimerLimit), 1234);
+        EXPECT_EQ(Load(Srch.ThinkMode), 0);
+        EXPECT_EQ(Load(Srch.StopRequested), 1);
+        EXPECT_EQ(Load(Srch.MayStop), 1);
+        EXPECT_EQ(Load(Srch.BudgetSpent), 1);
+        EXPECT_EQ(Load(Srch.TimerLimit), 1234);
         EXPECT_EQ(NodeCount, 4242u);
-        EXPECT_EQ(LinesDone, 3);
+        EXPECT_EQ(Srch.LinesDone, 3);
         EXPECT_EQ(RootNode.lineFlags, rootFlags);
     }
 

@@ -18,6 +18,7 @@
 #include "host/operations.h"
 #include "search/hash_table.h"
 #include "search/hooks.h"
+#include "search/search_state.h"
 #include "search/think.h"
 
 namespace vigil {
@@ -76,44 +77,44 @@ protected:
 };
 
 TEST_F(InterfaceTest, EngineInitCopiesCallbacksResetsOptionsAndPointsHooksAtBridges) {
-    CurrentOptions.contempt = 30;
+    Srch.CurrentOptions.contempt = 30;
     Contempt = 30;
-    QuickMoveThreshold = 0;
+    Srch.QuickMoveThreshold = 0;
     HostCallbacks callbacks = FullHost;
     InitialiseEngine(&callbacks, &engine);
     callbacks = HostCallbacks{};  // the host's table need not outlive the call
 
-    EXPECT_EQ(CurrentOptions.contempt, 0);
+    EXPECT_EQ(Srch.CurrentOptions.contempt, 0);
     EXPECT_EQ(Contempt, 0);
-    EXPECT_EQ(CurrentOptions.noWinRule, 1);
-    EXPECT_EQ(CurrentOptions.rootFloor, -9999);
-    EXPECT_EQ(QuickMoveThreshold, -9999);
-    EXPECT_EQ(LineReportHook, &LineReportBridge);
-    EXPECT_EQ(CurrentMoveHook, &CurrentMoveBridge);
-    EXPECT_EQ(BoardProbeHook, &BoardProbeBridge);
-    EXPECT_EQ(TimerHook, &TimerBridge);
+    EXPECT_EQ(Srch.CurrentOptions.noWinRule, 1);
+    EXPECT_EQ(Srch.CurrentOptions.rootFloor, -9999);
+    EXPECT_EQ(Srch.QuickMoveThreshold, -9999);
+    EXPECT_EQ(Srch.LineReportHook, &LineReportBridge);
+    EXPECT_EQ(Srch.CurrentMoveHook, &CurrentMoveBridge);
+    EXPECT_EQ(Srch.BoardProbeHook, &BoardProbeBridge);
+    EXPECT_EQ(Srch.TimerHook, &TimerBridge);
     Log.setTimerResult = 9;
-    EXPECT_EQ(TimerHook(100, 150), 9);
+    EXPECT_EQ(Srch.TimerHook(100, 150), 9);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 100"});
 }
 
 TEST_F(InterfaceTest, OperationsStoreWhatTheHostGives) {
     engine.SetTimeControl(3, 40, 300, 0, 5);
-    EXPECT_EQ(TimeControl.controlType, 3);
-    EXPECT_EQ(TimeControl.param1, 40);
-    EXPECT_EQ(TimeControl.param2, 300);
-    EXPECT_EQ(TimeControl.param3, 0);
-    EXPECT_EQ(TimeControl.param4, 5);
+    EXPECT_EQ(Srch.TimeControl.controlType, 3);
+    EXPECT_EQ(Srch.TimeControl.param1, 40);
+    EXPECT_EQ(Srch.TimeControl.param2, 300);
+    EXPECT_EQ(Srch.TimeControl.param3, 0);
+    EXPECT_EQ(Srch.TimeControl.param4, 5);
     engine.SetMoveNumber(37);
-    EXPECT_EQ(MoveNumber, 37);
+    EXPECT_EQ(Srch.MoveNumber, 37);
     const int32_t options[7] = {1, 1, 0, 9, 25, -500, 1};
     engine.SetOptions(options);
-    EXPECT_EQ(CurrentOptions.noTacticalReduction, 1);
-    EXPECT_EQ(CurrentOptions.noWinRule, 0);
-    EXPECT_EQ(CurrentOptions.contempt, 25);
+    EXPECT_EQ(Srch.CurrentOptions.noTacticalReduction, 1);
+    EXPECT_EQ(Srch.CurrentOptions.noWinRule, 0);
+    EXPECT_EQ(Srch.CurrentOptions.contempt, 25);
     EXPECT_EQ(Contempt, 25);  // the evaluation's copy
-    EXPECT_EQ(CurrentOptions.rootFloor, -500);
-    EXPECT_EQ(CurrentOptions.clearHashEachThink, 1);
+    EXPECT_EQ(Srch.CurrentOptions.rootFloor, -500);
+    EXPECT_EQ(Srch.CurrentOptions.clearHashEachThink, 1);
 }
 
 // A host may pass any int: contempt and the root floor are held to the
@@ -133,22 +134,22 @@ TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
     for (const Case& c : cases) {
         const int32_t options[7] = {INT32_MIN, INT32_MAX, -7, INT32_MIN, c.contempt, c.rootFloor, INT32_MAX};
         engine.SetOptions(options);
-        EXPECT_EQ(CurrentOptions.contempt, c.expectedContempt) << c.contempt;
+        EXPECT_EQ(Srch.CurrentOptions.contempt, c.expectedContempt) << c.contempt;
         EXPECT_EQ(Contempt, c.expectedContempt) << c.contempt;
-        EXPECT_EQ(CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
-        EXPECT_EQ(CurrentOptions.noTacticalReduction, INT32_MIN);
-        EXPECT_EQ(CurrentOptions.randomOpening, INT32_MAX);
-        EXPECT_EQ(CurrentOptions.noWinRule, -7);
-        EXPECT_EQ(CurrentOptions.reserved, INT32_MIN);
-        EXPECT_EQ(CurrentOptions.clearHashEachThink, INT32_MAX);
+        EXPECT_EQ(Srch.CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
+        EXPECT_EQ(Srch.CurrentOptions.noTacticalReduction, INT32_MIN);
+        EXPECT_EQ(Srch.CurrentOptions.randomOpening, INT32_MAX);
+        EXPECT_EQ(Srch.CurrentOptions.noWinRule, -7);
+        EXPECT_EQ(Srch.CurrentOptions.reserved, INT32_MIN);
+        EXPECT_EQ(Srch.CurrentOptions.clearHashEachThink, INT32_MAX);
     }
 }
 
 TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
     KeyStorage[0][0] = KeyEntry{};
     EXPECT_EQ(engine.NewGame(0, 5), 20479992u);
-    EXPECT_EQ(TranspositionTable.count, 1706666u);
-    EXPECT_EQ(ProbePieceLimit, 5);
+    EXPECT_EQ(Srch.TranspositionTable.count, 1706666u);
+    EXPECT_EQ(Srch.ProbePieceLimit, 5);
     EXPECT_EQ(BlackKingKind->keyTable[SqA1].key, 346u);
 
     HashEntry* entry = ProbeTable(HashKey{1, 1}, 255);
@@ -156,7 +157,7 @@ TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
     EXPECT_EQ(engine.ClearHash(), 0);
     EXPECT_EQ(entry->key, 0u);
     engine.FreeHash();
-    EXPECT_EQ(TranspositionTable.entries, nullptr);
+    EXPECT_EQ(Srch.TranspositionTable.entries, nullptr);
 }
 
 TEST_F(InterfaceTest, GoPlaysTheSideToMove) {
@@ -166,26 +167,26 @@ TEST_F(InterfaceTest, GoPlaysTheSideToMove) {
     engine.SetTimeControl(0, 2, 0, 0, 0);
     engine.Go(1, 0);
     EXPECT_EQ(EngineColour, Black);
-    EXPECT_EQ(Load(ThinkMode), 0);
+    EXPECT_EQ(Load(Srch.ThinkMode), 0);
 }
 
 TEST_F(InterfaceTest, TimeUpTakesOneExtensionWhileTheThinkMayNotStop) {
     Log.setTimerResult = 42;
     Store(PendingExtension, 3000);
     EXPECT_EQ(engine.TimeUp(), 42);
-    EXPECT_EQ(Load(StopRequested), 0);
+    EXPECT_EQ(Load(Srch.StopRequested), 0);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 3000"});
 
     EXPECT_EQ(engine.TimeUp(), 0);  // a second TimeUp always stops
-    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 1);
     EXPECT_EQ(Log.calls.size(), 1u);
 }
 
 TEST_F(InterfaceTest, TimeUpStopsAtOnceWhenTheThinkMayStop) {
-    Store(MayStop, 1);
+    Store(Srch.MayStop, 1);
     Store(PendingExtension, 2500);
     EXPECT_EQ(engine.TimeUp(), 2500);
-    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 1);
     EXPECT_EQ(Load(PendingExtension), 0);
     EXPECT_TRUE(Log.calls.empty());
 }
@@ -196,60 +197,60 @@ TEST_F(InterfaceTest, TimeUpWithoutSetTimerReturnsTheExtension) {
     Init(callbacks);
     Store(PendingExtension, 3000);
     EXPECT_EQ(engine.TimeUp(), 3000);
-    EXPECT_EQ(Load(StopRequested), 0);
+    EXPECT_EQ(Load(Srch.StopRequested), 0);
     EXPECT_EQ(Load(PendingExtension), 0);
 }
 
 TEST_F(InterfaceTest, PonderHitAfterSpentBudgetStopsAndArmsTheTimer) {
-    Store(ThinkMode, 2);
-    Store(MayStop, 1);
-    Store(BudgetSpent, 1);
-    Store(TimerLimit, 5000);
-    Store(ExtendedLimit, 8000);
+    Store(Srch.ThinkMode, 2);
+    Store(Srch.MayStop, 1);
+    Store(Srch.BudgetSpent, 1);
+    Store(Srch.TimerLimit, 5000);
+    Store(Srch.ExtendedLimit, 8000);
     Log.setTimerResult = 7;
     EXPECT_EQ(engine.PonderHit(), 7);
-    EXPECT_EQ(Load(StopRequested), 1);
-    EXPECT_EQ(Load(ThinkMode), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 1);
+    EXPECT_EQ(Load(Srch.ThinkMode), 1);
     EXPECT_EQ(Load(PendingExtension), 3000);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 5000"});
 }
 
 TEST_F(InterfaceTest, PonderHitWithBudgetLeftGoesOnWithoutATimer) {
-    Store(ThinkMode, 2);
-    Store(MayStop, 1);
+    Store(Srch.ThinkMode, 2);
+    Store(Srch.MayStop, 1);
     EXPECT_EQ(engine.PonderHit(), 1);
-    EXPECT_EQ(Load(StopRequested), 0);
-    EXPECT_EQ(Load(ThinkMode), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 0);
+    EXPECT_EQ(Load(Srch.ThinkMode), 1);
     EXPECT_TRUE(Log.calls.empty());
 }
 
 TEST_F(InterfaceTest, StopNowStopsUnconditionally) {
-    Store(ThinkMode, 2);
+    Store(Srch.ThinkMode, 2);
     EXPECT_EQ(engine.StopNow(), 1);
-    EXPECT_EQ(Load(StopRequested), 1);
-    EXPECT_EQ(Load(ThinkMode), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 1);
+    EXPECT_EQ(Load(Srch.ThinkMode), 1);
 }
 
 TEST_F(InterfaceTest, TimerBridgeKeepsTheExtensionAndCancelsWithZero) {
-    EXPECT_EQ(TimerHook(4000, 6500), 0);
+    EXPECT_EQ(Srch.TimerHook(4000, 6500), 0);
     EXPECT_EQ(Load(PendingExtension), 2500);
-    TimerHook(0, 0);
+    Srch.TimerHook(0, 0);
     EXPECT_EQ(Load(PendingExtension), 0);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"SetTimer 4000", "SetTimer 0"}));
 
     Init(HostCallbacks{});
     Store(PendingExtension, 10);
-    EXPECT_EQ(TimerHook(4000, 6500), 0);
+    EXPECT_EQ(Srch.TimerHook(4000, 6500), 0);
     EXPECT_EQ(Load(PendingExtension), 10);
 }
 
 TEST_F(InterfaceTest, LineReportSendsNodesFirstThenTheLine) {
     NodeCount = 123456;
-    LinesDone = 2;
-    ThinkClock.Reset();
-    ThinkClock.total = 1500;
+    Srch.LinesDone = 2;
+    Srch.ThinkClock.Reset();
+    Srch.ThinkClock.total = 1500;
     const Move line[3] = {0x3414, 0x4464, NullMove};
-    LineReportHook(9, -35, line, 1);
+    Srch.LineReportHook(9, -35, line, 1);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"ReportNodes 123456", "ReportLine 2 9 -35 1500 1"}));
     EXPECT_EQ(Log.line, line);
 }
@@ -259,23 +260,23 @@ TEST_F(InterfaceTest, LineReportWithoutReportLineSendsNothing) {
     callbacks.ReportLine = nullptr;
     Init(callbacks);
     const Move line[1] = {NullMove};
-    LineReportHook(3, 10, line, 0);
+    Srch.LineReportHook(3, 10, line, 0);
     EXPECT_TRUE(Log.calls.empty());
 
     callbacks = FullHost;
     callbacks.ReportNodes = nullptr;
     Init(callbacks);
-    ThinkClock.Reset();
-    LineReportHook(3, 10, line, 0);
+    Srch.ThinkClock.Reset();
+    Srch.LineReportHook(3, 10, line, 0);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"ReportLine 0 3 10 0 0"});
 }
 
 TEST_F(InterfaceTest, CurrentMoveIsTheNodesLastMoveOrTheNullMove) {
-    LinesDone = 0;
-    CurrentMoveHook(7, nullptr);
+    Srch.LinesDone = 0;
+    Srch.CurrentMoveHook(7, nullptr);
     SearchNode child{};
     child.SetLastMove(MakeMoveValue(0x66, 0xA6));  // an under-promotion: negative to-byte
-    CurrentMoveHook(8, &child);
+    Srch.CurrentMoveHook(8, &child);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"ReportCurrentMove 7 3084 0",  // 0x0C0C
                                                    "ReportCurrentMove 8 42598 0"}));  // 0xA666
 }
@@ -285,7 +286,7 @@ TEST_F(InterfaceTest, BoardProbeSendsTheBoardImageSideAndEnPassantSquare) {
     Log.probeResult = 1;
     Log.probeAnswer = -5;
     int result = 0;
-    EXPECT_EQ(BoardProbeHook(White, 0, &result), 1);
+    EXPECT_EQ(Srch.BoardProbeHook(White, 0, &result), 1);
     EXPECT_EQ(result, -5);
     EXPECT_EQ(Log.blackToMove, 0);
     EXPECT_EQ(Log.epSquare, 0);
@@ -299,10 +300,10 @@ TEST_F(InterfaceTest, BoardProbeSendsTheBoardImageSideAndEnPassantSquare) {
     }
     EXPECT_EQ(Log.image, expected);
 
-    BoardProbeHook(Black, 0x54, &result);  // e6
+    Srch.BoardProbeHook(Black, 0x54, &result);  // e6
     EXPECT_EQ(Log.blackToMove, 1);
     EXPECT_EQ(Log.epSquare, 44);
-    BoardProbeHook(0, 0x25, &result);  // f3
+    Srch.BoardProbeHook(0, 0x25, &result);  // f3
     EXPECT_EQ(Log.blackToMove, 1);
     EXPECT_EQ(Log.epSquare, 21);
 }
@@ -313,7 +314,7 @@ TEST_F(InterfaceTest, BoardProbeWithoutTheCallbackKnowsNothing) {
     Init(callbacks);
     ASSERT_EQ(engine.SetPosition(nullptr), 0);
     int result = 0;
-    EXPECT_NE(BoardProbeHook(White, 0, &result), 1);
+    EXPECT_NE(Srch.BoardProbeHook(White, 0, &result), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "host/interface_state.h"
 #include "search/repetition.h"
+#include "search/search_state.h"
 
 namespace vigil {
 namespace {
@@ -16,14 +17,14 @@ class HashTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEngineState();
-        RepetitionList = {};
+        Srch.RepetitionList = {};
     }
     void TearDown() override {
         ResetEngineState();
-        RepetitionList = {};
+        Srch.RepetitionList = {};
     }
 
-    static HashEntry& Slot(uint32_t i) { return TranspositionTable.entries[i]; }
+    static HashEntry& Slot(uint32_t i) { return Srch.TranspositionTable.entries[i]; }
 
     static void SetHistory(const std::vector<HashKey>& keys) {
         for (size_t i = 0; i < keys.size(); ++i) PushRepetition(keys[i], static_cast<int>(i));
@@ -35,8 +36,8 @@ TEST_F(HashTableTest, AllocationRoundsDownToWholeEntriesWithFourAtLeast) {
     struct Case { uint32_t bytes, obtained; };
     for (Case c : {Case{0, 48}, Case{47, 48}, Case{48, 48}, Case{100, 96}, Case{20480000, 20479992}}) {
         EXPECT_EQ(AllocateTable(c.bytes), c.obtained) << c.bytes;
-        EXPECT_EQ(TranspositionTable.count * 12, c.obtained);
-        for (uint32_t i = 0; i < TranspositionTable.count; i += 997)
+        EXPECT_EQ(Srch.TranspositionTable.count * 12, c.obtained);
+        for (uint32_t i = 0; i < Srch.TranspositionTable.count; i += 997)
             EXPECT_EQ(Slot(i).key | Slot(i).check | Slot(i).flags | Slot(i).draft, 0u);
     }
 }
@@ -54,7 +55,7 @@ TEST_F(HashTableTest, FailedAllocationHalvesTheEntryCount) {
     AllocatorLimit = 1000;
     EXPECT_EQ(AllocateTable(5000 * 12, LimitedAllocator), 625u * 12);
     EXPECT_EQ(AllocatorRequests, (std::vector<size_t>{5000, 2500, 1250, 625}));
-    EXPECT_EQ(TranspositionTable.count, 625u);
+    EXPECT_EQ(Srch.TranspositionTable.count, 625u);
 }
 
 TEST_F(HashTableTest, NoTableWhenNotEvenFourEntriesCanBeHad) {
@@ -62,14 +63,14 @@ TEST_F(HashTableTest, NoTableWhenNotEvenFourEntriesCanBeHad) {
     AllocatorLimit = 3;
     EXPECT_EQ(AllocateTable(100, LimitedAllocator), 0u);
     EXPECT_EQ(AllocatorRequests, (std::vector<size_t>{8, 4}));
-    EXPECT_EQ(TranspositionTable.entries, nullptr);
+    EXPECT_EQ(Srch.TranspositionTable.entries, nullptr);
 
     // Every operation is safe without a table.
     EXPECT_EQ(ProbeTable(HashKey{1, 2}, 255), nullptr);
     EXPECT_EQ(ClearTable(), 0);
     SetHistory({HashKey{1, 2}});
     StartSearchPass();
-    Store(StopRequested, 1);
+    Store(Srch.StopRequested, 1);
     EndSearchPass();
     FreeTable();
 }
@@ -154,7 +155,7 @@ TEST_F(HashTableTest, StartOfThinkAgesOrClearsBeforePlanting) {
     EXPECT_EQ(oldEntry->score, 17);
     EXPECT_EQ(ProbeTable(current, 255)->flags, 0x11);
 
-    CurrentOptions.clearHashEachThink = 1;
+    Srch.CurrentOptions.clearHashEachThink = 1;
     oldEntry->draft = 200;
     StartSearchPass();
     EXPECT_FALSE(oldEntry->Matches(old));
@@ -203,7 +204,7 @@ TEST_F(HashTableTest, StampedAgingDecidesAsAgingEveryEntryWould) {
             const int limit = static_cast<int>(random() % 257);
             const int expected = referenceProbe(key, limit);
             HashEntry* entry = ProbeTable(key, limit);
-            ASSERT_EQ(entry == nullptr ? -1 : entry - TranspositionTable.entries, expected) << think << " " << p;
+            ASSERT_EQ(entry == nullptr ? -1 : entry - Srch.TranspositionTable.entries, expected) << think << " " << p;
             if (entry == nullptr) continue;
             HashEntry& model = reference[expected];
             ASSERT_EQ(int{entry->draft}, int{model.draft}) << think << " " << p;
@@ -229,9 +230,9 @@ TEST_F(HashTableTest, StampedAgingDecidesAsAgingEveryEntryWould) {
             }
         }
         const bool stopped = random() % 4 == 0;
-        Store(StopRequested, stopped ? 1 : 0);
+        Store(Srch.StopRequested, stopped ? 1 : 0);
         EndSearchPass();
-        Store(StopRequested, 0);
+        Store(Srch.StopRequested, 0);
         if (stopped)
             for (HashEntry& entry : reference) entry.flags &= ~(HashFlag::Busy | HashFlag::OnLine);
         for (uint32_t i = 0; i < count; ++i) {
@@ -262,7 +263,7 @@ TEST_F(HashTableTest, StoppedThinkLeavesNoBusyOrOnLineMarks) {
     const HashKey absent{5000, 0};  // its neighbourhood: slots 59 to 62, all busy
     EXPECT_EQ(ProbeTable(absent, 255), nullptr);
 
-    Store(StopRequested, 1);
+    Store(Srch.StopRequested, 1);
     EndSearchPass();
     for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(CurrentFlags(i), HashFlag::LowerBound) << i;
     // The busy marks no longer protect their entries; the one handed out

@@ -18,6 +18,7 @@
 #include "host/operations.h"
 #include "search/hash_table.h"
 #include "search/search.h"
+#include "search/search_state.h"
 #include "search/think.h"
 #include "search/threat_search.h"
 
@@ -41,7 +42,7 @@ protected:
         PrepareRoot(root);
         root.threatGrade = 0;
         Evaluate(root);
-        TablesStale = 0;
+        Srch.TablesStale = 0;
         StartSearchPass();
         root.futilityMargin = -MaxScore;
         NodeCount = 0;

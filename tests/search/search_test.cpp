@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include "search/search_state.h"
 #include "search_fixture.h"
 #include "support/allocation_counter.h"
 
@@ -119,8 +120,8 @@ TEST_F(SearchTest, StopRequestedDuringTheSearchEndsIt) {
     const uint32_t fullNodes = NodeCount;
     EndSearchPass();
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
-    IterationDepth = 9;
-    LineReportHook = [](int, int, const Move*, int) { Store(StopRequested, 1); };
+    Srch.IterationDepth = 9;
+    Srch.LineReportHook = [](int, int, const Move*, int) { Store(Srch.StopRequested, 1); };
     SearchRoot(9, line);
     EXPECT_LT(NodeCount, fullNodes);
     EXPECT_NE(line[0], NullMove);
@@ -156,8 +157,8 @@ TEST_F(SearchTest, HostJudgementScoresDeepChildren) {
     };
     for (Case c : {Case{0, 0}, Case{3, -9993}, Case{-3, 9994}}) {
         Load("8/8/8/4k3/8/8/8/R3K3 w - -");
-        ProbePieceLimit = 5;
-        BoardProbeHook = AnswerFromHost;
+        Srch.ProbePieceLimit = 5;
+        Srch.BoardProbeHook = AnswerFromHost;
         HostDistance = c.distance;
         HostProbes = 0;
         Move line[LineLength];
@@ -172,7 +173,7 @@ TEST_F(SearchTest, HostJudgementScoresDeepChildren) {
     // More pieces than the limit, or too shallow: the host is never asked.
     for (int depth : {7, 5}) {
         Load("8/8/8/4k3/8/8/8/R3K3 w - -");
-        ProbePieceLimit = depth == 7 ? 1 : 5;
+        Srch.ProbePieceLimit = depth == 7 ? 1 : 5;
         HostProbes = 0;
         SearchRoot(depth, line);
         EXPECT_EQ(HostProbes, 0) << depth;

@@ -15,6 +15,7 @@
 #include "host/engine_api.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"
+#include "search/search_state.h"
 #include "support/board_helpers.h"
 #include "support/recording_host.h"
 
@@ -71,13 +72,13 @@ TEST_F(ThinkTest, FixedDepthSearchesOnceAndReportsTheLineAtTheEnd) {
     EXPECT_EQ(last.linesDone, 1);
     EXPECT_NE(last.line.front(), NullMove);
     EXPECT_EQ(last.nodes, NodeCount);
-    EXPECT_EQ(IterationDepth, 8);
+    EXPECT_EQ(Srch.IterationDepth, 8);
     // A depth above 6 is announced with the null move.
     ASSERT_FALSE(host.currentMoves.empty());
     EXPECT_EQ(host.currentMoves.front(), std::make_pair(8, static_cast<int>(NullMove)));
     // No timer for a fixed depth: only the final cancel.
     EXPECT_EQ(host.timerCalls, std::vector<int>{0});
-    EXPECT_EQ(Load(ThinkMode), 0);
+    EXPECT_EQ(Load(Srch.ThinkMode), 0);
 }
 
 TEST_F(ThinkTest, TheSameThinkTwiceGivesTheSameReports) {
@@ -108,7 +109,7 @@ TEST_F(ThinkTest, ASingleLegalMoveEndsAfterTheDepthThreeIteration) {
     engine.SetTimeControl(1, 60, 0, 0, 0);  // a minute a move: time never ends it
     engine.Go(1, 0);
     ASSERT_FALSE(host.reports.empty());
-    EXPECT_EQ(IterationDepth, 3);
+    EXPECT_EQ(Srch.IterationDepth, 3);
     EXPECT_EQ(host.reports.back().depth, 3);
     EXPECT_EQ(host.reports.back().linesDone, 1);
     EXPECT_EQ(host.ChosenMove(), M("h8h7"));
@@ -122,7 +123,7 @@ TEST_F(ThinkTest, AMateFoundEndsTheThink) {
     ASSERT_FALSE(host.reports.empty());
     EXPECT_EQ(host.reports.back().score, 9997);
     EXPECT_EQ(host.ChosenMove(), M("d1d8"));
-    EXPECT_EQ(IterationDepth, 3);
+    EXPECT_EQ(Srch.IterationDepth, 3);
 }
 
 TEST_F(ThinkTest, NoLegalMoveReportsNothing) {
@@ -190,7 +191,7 @@ TEST_F(ThinkTest, MultiLineReportsEachLineWithItsOwnFirstMove) {
         EXPECT_EQ(lines[i].depth, 6);
     }
     EXPECT_EQ(FirstMoves(lines).size(), 4u);
-    EXPECT_EQ(LinesDone, 4);
+    EXPECT_EQ(Srch.LinesDone, 4);
 }
 
 TEST_F(ThinkTest, NoLineIsSearchedBeyondTheLegalMoves) {
@@ -204,14 +205,14 @@ TEST_F(ThinkTest, NoLineIsSearchedBeyondTheLegalMoves) {
     EXPECT_EQ(FirstMoves(lines), (std::set<Move>{M("h8h7"), M("c6c5")}));
     // After the second line the root counted one move: no third search.
     EXPECT_EQ(RootNode.movesSearched, 1);
-    EXPECT_EQ(LinesDone, 2);
+    EXPECT_EQ(Srch.LinesDone, 2);
 }
 
 TEST_F(ThinkTest, MoreThanNinetyNineLinesSearchNinetyNine) {
     Position(ManyMoves);
     engine.SetTimeControl(0, 2, 0, 0, 0);
     engine.Go(150, 0);
-    EXPECT_EQ(LinesDone, MaxThinkLines);
+    EXPECT_EQ(Srch.LinesDone, MaxThinkLines);
     // The iteration closes with the 99 lines, sent with 0 to 98 lines done.
     ASSERT_GE(host.reports.size(), static_cast<size_t>(MaxThinkLines));
     const std::vector<LineReport> lines(host.reports.end() - MaxThinkLines, host.reports.end());
@@ -230,17 +231,17 @@ TEST_F(ThinkTest, APonderingThinkGoesOnPastItsBudgetUntilPonderHit) {
     // A new depth is announced after the previous iteration completed, with
     // MayStop set and before anything can clear it.
     host.onCurrentMove = [&](RecordingHost& h) {
-        if (h.currentMoves.back().second != NullMove || Load(BudgetSpent) == 0 || ponderHits > 0) return;
-        EXPECT_EQ(Load(ThinkMode), 2);
-        EXPECT_EQ(Load(MayStop), 1);
+        if (h.currentMoves.back().second != NullMove || Load(Srch.BudgetSpent) == 0 || ponderHits > 0) return;
+        EXPECT_EQ(Load(Srch.ThinkMode), 2);
+        EXPECT_EQ(Load(Srch.MayStop), 1);
         ++ponderHits;
         ponderHitResult = engine.PonderHit();
     };
     engine.Go(1, 1);
     EXPECT_EQ(ponderHits, 1);
     EXPECT_EQ(ponderHitResult, 5);  // PonderHit armed the timer: SetTimer's result
-    EXPECT_EQ(Load(StopRequested), 1);
-    EXPECT_EQ(Load(BudgetSpent), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 1);
+    EXPECT_EQ(Load(Srch.BudgetSpent), 1);
     // No timer while pondering; PonderHit arms it; the end cancels it.
     EXPECT_EQ(host.timerCalls, (std::vector<int>{8000, 0}));
     ASSERT_FALSE(host.reports.empty());
@@ -274,7 +275,7 @@ TEST_F(ThinkTest, TimeUpInsideAReportStopsAnExactTimeThink) {
     };
     engine.Go(1, 0);
     EXPECT_EQ(timeUpResult, 0);
-    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 1);
     EXPECT_EQ(host.timerCalls, (std::vector<int>{30000, 0}));
 }
 
@@ -288,9 +289,9 @@ TEST_F(ThinkTest, TimeUpTakesTheExtensionFirstThenStops) {
     host.setTimerResult = 3;
     host.onReport = [&](RecordingHost&) {
         if (timeUpResults.empty()) {
-            EXPECT_EQ(Load(MayStop), 0);
+            EXPECT_EQ(Load(Srch.MayStop), 0);
             timeUpResults.push_back(engine.TimeUp());
-            EXPECT_EQ(Load(StopRequested), 0);
+            EXPECT_EQ(Load(Srch.StopRequested), 0);
         } else if (timeUpResults.size() == 1) {
             timeUpResults.push_back(engine.TimeUp());
         }
@@ -298,7 +299,7 @@ TEST_F(ThinkTest, TimeUpTakesTheExtensionFirstThenStops) {
     engine.Go(1, 0);
     EXPECT_EQ(timeUpResults, (std::vector<int>{3, 0}));
     EXPECT_EQ(host.timerCalls, (std::vector<int>{49666, 99334, 0}));
-    EXPECT_EQ(Load(StopRequested), 1);
+    EXPECT_EQ(Load(Srch.StopRequested), 1);
 }
 
 // A host thread stops an endless analysis (pondering, never ending on its

@@ -1,5 +1,6 @@
 #include "search/threat_search.h"
 
+#include "search/search_state.h"
 #include "search_fixture.h"
 
 namespace vigil::testing {
@@ -63,11 +64,11 @@ TEST_F(ThreatSearchTest, ReevaluateLineRestoresTheIncrementalScore) {
     MakeMove(child, M("e6d5"), grandchild);
     Evaluate(grandchild);
     UnmakeMove(grandchild);
-    TablesStale = 1;
+    Srch.TablesStale = 1;
     child.staticScore = 12345;
     ReevaluateLine(child);
     EXPECT_EQ(child.staticScore, childScore);
-    EXPECT_EQ(TablesStale, 0);
+    EXPECT_EQ(Srch.TablesStale, 0);
     EXPECT_EQ(BoardIsOk(), "");
     UnmakeMove(child);
     // Without stale tables nothing happens.

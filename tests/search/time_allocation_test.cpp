@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/interface_state.h"
+#include "search/search_state.h"
 
 namespace vigil {
 namespace {
@@ -77,15 +78,15 @@ protected:
 
 TEST_P(AllocateTimeTest, GivesTheTargetAndBothLimits) {
     const AllocationCase& c = GetParam();
-    TimeControl = c.control;
-    MoveNumber = c.moveNumber;
-    TargetTime = 12345;  // types without a rule of their own keep nothing of it
-    Store(TimerLimit, 777);
-    Store(ExtendedLimit, 888);
+    Srch.TimeControl = c.control;
+    Srch.MoveNumber = c.moveNumber;
+    Srch.TargetTime = 12345;  // types without a rule of their own keep nothing of it
+    Store(Srch.TimerLimit, 777);
+    Store(Srch.ExtendedLimit, 888);
     AllocateTime(c.usedMs);
-    EXPECT_EQ(TargetTime, c.targetTime);
-    EXPECT_EQ(Load(TimerLimit), c.timerLimit);
-    EXPECT_EQ(Load(ExtendedLimit), c.extendedLimit);
+    EXPECT_EQ(Srch.TargetTime, c.targetTime);
+    EXPECT_EQ(Load(Srch.TimerLimit), c.timerLimit);
+    EXPECT_EQ(Load(Srch.ExtendedLimit), c.extendedLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryControlType, AllocateTimeTest, ::testing::ValuesIn(Cases),
