@@ -38,9 +38,9 @@ const PieceKind* KindOfLetter(char letter) {
 }
 
 const char* PassedTableName() {
-    if (PassedPawnTable == FewPiecesPassedTable) return "few";
-    if (PassedPawnTable == BareKingPassedTable) return "bare";
-    if (PassedPawnTable == FlatPassedTable) return "flat";
+    if (Eval.PassedPawnTable == FewPiecesPassedTable) return "few";
+    if (Eval.PassedPawnTable == BareKingPassedTable) return "bare";
+    if (Eval.PassedPawnTable == FlatPassedTable) return "flat";
     return "normal";
 }
 
@@ -97,8 +97,8 @@ void PrintJson(int32_t score) {
         "\"WhiteKingHome\":%d,\"BlackKingHome\":%d,\"CastlingBonus\":%d,\"SideToMoveBonus\":%d,"
         "\"FutilityBase\":%d,\"PassedPawnTable\":\"%s\",\"OpenFileBonus\":%d,\"HalfOpenFileBonus\":%d,"
         "\"NonPawnMaterial\":%d,\"lineFlags\":%d}",
-        QueensOn, WhiteKingActive, BlackKingActive, BothKingsActive, IndexOfSquare(WhiteKingHome),
-        IndexOfSquare(BlackKingHome), CastlingBonus, SideToMoveBonus, FutilityBase, PassedTableName(), OpenFileBonus,
+        Eval.QueensOn, Eval.WhiteKingActive, Eval.BlackKingActive, Eval.BothKingsActive, IndexOfSquare(Eval.WhiteKingHome),
+        IndexOfSquare(Eval.BlackKingHome), CastlingBonus, SideToMoveBonus, FutilityBase, PassedTableName(), OpenFileBonus,
         HalfOpenFileBonus, NonPawnMaterial, RootNode.lineFlags);
     PrintPieces();
     std::printf("}\n");
@@ -120,11 +120,11 @@ void PrintSummary(int32_t score) {
     std::printf("score (white's view)  %d\n", score);
     std::printf("static (side to move) %d\n", RootNode.staticScore);
     std::printf("phase                 %s, NonPawnMaterial %d, queens %s\n",
-                IsMiddlegame() ? "middlegame" : "endgame", NonPawnMaterial, QueensOn ? "on" : "off");
-    std::printf("active kings          white %s, black %s\n", WhiteKingActive ? "yes" : "no",
-                BlackKingActive ? "yes" : "no");
-    std::printf("king homes            white %s, black %s\n", SquareName(WhiteKingHome).c_str(),
-                SquareName(BlackKingHome).c_str());
+                IsMiddlegame() ? "middlegame" : "endgame", NonPawnMaterial, Eval.QueensOn ? "on" : "off");
+    std::printf("active kings          white %s, black %s\n", Eval.WhiteKingActive ? "yes" : "no",
+                Eval.BlackKingActive ? "yes" : "no");
+    std::printf("king homes            white %s, black %s\n", SquareName(Eval.WhiteKingHome).c_str(),
+                SquareName(Eval.BlackKingHome).c_str());
     std::printf("passed-pawn table     %s\n", PassedTableName());
     std::printf("castling bonus %d, side-to-move bonus %d, futility base %d, file bonus open %d / half-open %d\n",
                 CastlingBonus, SideToMoveBonus, FutilityBase, OpenFileBonus, HalfOpenFileBonus);

@@ -2,45 +2,14 @@
 
 namespace vigil {
 
-bool QueensOn;
-bool WhiteKingActive;
-bool BlackKingActive;
-bool BothKingsActive;
-
-int32_t RookPressure[2][8];
-
 const int32_t NormalPassedTable[8] = {0, 0, 0, 5, 20, 40, 92, 0};
 const int32_t FewPiecesPassedTable[8] = {0, 1, 1, 7, 31, 51, 98, 0};
 const int32_t BareKingPassedTable[8] = {0, 35, 35, 59, 27, 36, 103, 0};
 const int32_t FlatPassedTable[8] = {0, 16, 16, 16, 16, 16, 16, 0};
-const int32_t* PassedPawnTable = NormalPassedTable;
 
-PawnFileRecords PawnFileSummary[2];
+EvalState Eval;
 
-Square WhiteKingHome = NoSquare;
-Square BlackKingHome = NoSquare;
-Square WhiteKingTarget = SqE5;
-Square BlackKingTarget = SqE5;
-int32_t WhiteKingWeight;
-int32_t BlackKingWeight;
-int32_t WhiteBishopColour = NoBishopColour;
-int32_t BlackBishopColour = NoBishopColour;
-bool WhiteBare;
-bool BlackBare;
-int32_t Balance;
-
-int32_t ControlValue[128];
-uint16_t BoardFlags[128];
-
-int32_t OpeningNoise;
-int32_t DrawTendency;
-int32_t Contempt = 0;
-
-void ResetEvaluationState() {
-    OpeningNoise = 0;
-    DrawTendency = 0;
-    Contempt = 0;
-}
+void ResetEvaluationState() { Eval = EvalState{}; }
 
 namespace {
 

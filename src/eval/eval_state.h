@@ -1,7 +1,9 @@
-// Globals of the full evaluation that more than one of its passes reads:
-// phase flags, per-file pawn tables, king homes and targets, the passed-pawn
-// table in force, square control, and the constant tables they are built on.
-// All are rebuilt by every full evaluation.
+// The evaluation's state in one record, Eval: what more than one pass of the
+// full evaluation reads (phase flags, per-file pawn tables, king homes and
+// targets, the passed-pawn table in force, square control), all rebuilt by
+// every full evaluation, and what the think and the host set (the opening
+// noise, the draw tendency, the contempt). Also the constant tables they are
+// built on, which stay plain constants.
 #pragma once
 
 #include <cstdint>
@@ -17,25 +19,13 @@ namespace vigil {
 constexpr int32_t MiddlegameMaterial = 2104;
 inline bool IsMiddlegame() { return NonPawnMaterial >= MiddlegameMaterial; }
 
-// At least one queen of either colour is on the board.
-extern bool QueensOn;
-// Endgame, and the other side has no queen, or no rook and at most one minor.
-extern bool WhiteKingActive;
-extern bool BlackKingActive;
-extern bool BothKingsActive;
-
 // Per-file terms ----------------------------------------------------------------
-
-// Pressure a side's rooks put on a file: indexed [SideIndex(side)][file].
-extern int32_t RookPressure[2][8];
 
 // Passed-pawn values by rank counted from the owner's side (0 = own back rank).
 extern const int32_t NormalPassedTable[8];
 extern const int32_t FewPiecesPassedTable[8];
 extern const int32_t BareKingPassedTable[8];
 extern const int32_t FlatPassedTable[8];
-// The table in force; always points at one of the four above.
-extern const int32_t* PassedPawnTable;
 
 // One colour's pawns on one file. For white: lowest and highest pawn rank,
 // the rank from which a square is passed, and the rank where an enemy pawn
@@ -54,33 +44,11 @@ struct PawnFileRecords {
     PawnFileRecord& operator[](int file) { assert(file >= -1 && file <= 8); return records[file + 1]; }
     const PawnFileRecord& operator[](int file) const { assert(file >= -1 && file <= 8); return records[file + 1]; }
 };
-// Indexed by SideIndex(colour).
-extern PawnFileRecords PawnFileSummary[2];
 
 // Kings ---------------------------------------------------------------------------
 
-// The squares on which each king's shelter is judged, or NoSquare.
-extern Square WhiteKingHome;
-extern Square BlackKingHome;
-
-// What the driver hands to the square loop: where each king table pulls to
-// and how hard (negative weights push away from the target).
-extern Square WhiteKingTarget;
-extern Square BlackKingTarget;
-extern int32_t WhiteKingWeight;
-extern int32_t BlackKingWeight;
-
 // Square colour ((rank + file) & 1) of a side's single bishop, or NoBishopColour.
 constexpr int32_t NoBishopColour = -1;
-extern int32_t WhiteBishopColour;
-extern int32_t BlackBishopColour;
-
-// The side has nothing but its king and pawns.
-extern bool WhiteBare;
-extern bool BlackBare;
-
-// Material balance from white's view with pawns counted 63 (endgame only).
-extern int32_t Balance;
 
 // Constant tables -----------------------------------------------------------------
 
@@ -100,10 +68,6 @@ int32_t PawnCountBonus(int whiteMinusBlackPawns);
 
 // Square control --------------------------------------------------------------------
 
-// How much reaching a square is worth to a colour: white's value at s, black's
-// at s + 8.
-extern int32_t ControlValue[128];
-
 // Per-square facts about pawns and protected minor pieces.
 namespace BoardFlag {
 constexpr uint16_t WhitePawnAttacks = 0x1;
@@ -114,7 +78,6 @@ constexpr uint16_t BlackPawn = 0x40;
 constexpr uint16_t WhiteProtectedMinor = 0x80;
 constexpr uint16_t BlackProtectedMinor = 0x100;
 }  // namespace BoardFlag
-extern uint16_t BoardFlags[128];
 
 // Bits of SideInfo::squareFlags, per colour and square.
 namespace SquareFlag {
@@ -125,22 +88,65 @@ constexpr uint8_t PassedAdvanced = 0x8;  // passed for this colour, on its fourt
 constexpr uint8_t PawnProtected = 0x10;  // an own pawn attacks it and no enemy pawn does
 }  // namespace SquareFlag
 
-// Set by the think -------------------------------------------------------------------
 
-// Small random offset (-2..2) added to the side-to-move bonus early in a game.
-extern int32_t OpeningNoise;
-// Strength of the pull toward a draw score after many reversible moves.
-extern int32_t DrawTendency;
+// The state ------------------------------------------------------------------------
 
-// Set by the host's options ----------------------------------------------------
+struct EvalState {
+    // Phase. At least one queen of either colour is on the board.
+    bool QueensOn = false;
+    // Endgame, and the other side has no queen, or no rook and at most one minor.
+    bool WhiteKingActive = false;
+    bool BlackKingActive = false;
+    bool BothKingsActive = false;
 
-// The contempt option: added to the full evaluation's total for the
-// engine's colour (EngineColour), taken off for the other.
-extern int32_t Contempt;
+    // Pressure a side's rooks put on a file: indexed [SideIndex(side)][file].
+    int32_t RookPressure[2][8] = {};
+    // The passed-pawn table in force; always points at one of the four above.
+    const int32_t* PassedPawnTable = NormalPassedTable;
+    // Indexed by SideIndex(colour).
+    PawnFileRecords PawnFileSummary[2] = {};
 
-// Resets what the evaluation keeps between full evaluations (the noise, the
-// draw tendency, the contempt) to the module's load-time values; the rest is
-// rebuilt by every full evaluation.
+    // The squares on which each king's shelter is judged, or NoSquare.
+    Square WhiteKingHome = NoSquare;
+    Square BlackKingHome = NoSquare;
+    // What the driver hands to the square loop: where each king table pulls
+    // to and how hard (negative weights push away from the target).
+    Square WhiteKingTarget = SqE5;
+    Square BlackKingTarget = SqE5;
+    int32_t WhiteKingWeight = 0;
+    int32_t BlackKingWeight = 0;
+    // Square colour of a side's single bishop, or NoBishopColour.
+    int32_t WhiteBishopColour = NoBishopColour;
+    int32_t BlackBishopColour = NoBishopColour;
+    // The side has nothing but its king and pawns.
+    bool WhiteBare = false;
+    bool BlackBare = false;
+    // Material balance from white's view with pawns counted 63 (endgame only).
+    int32_t Balance = 0;
+
+    // How much reaching a square is worth to a colour: white's value at s,
+    // black's at s + 8.
+    int32_t ControlValue[128] = {};
+    // Per-square BoardFlag bits.
+    uint16_t BoardFlags[128] = {};
+
+    // Set by the think: a small random offset (-2..2) added to the
+    // side-to-move bonus early in a game, and the strength of the pull
+    // toward a draw score after many reversible moves.
+    int32_t OpeningNoise = 0;
+    int32_t DrawTendency = 0;
+
+    // Set by the host's options: the contempt, added to the full
+    // evaluation's total for the engine's colour (EngineColour), taken off
+    // for the other.
+    int32_t Contempt = 0;
+};
+
+extern EvalState Eval;
+
+// Resets the evaluation's state to the module's load-time values. Nothing
+// but the noise, the draw tendency and the contempt outlives a full
+// evaluation, which rebuilds the rest.
 void ResetEvaluationState();
 
 }  // namespace vigil

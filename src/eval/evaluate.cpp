@@ -32,7 +32,7 @@ void UndoQueenTrade(PieceKind* capturerQueen) {
 // Moves the score toward 0 by at most DrawTendency, and inside the band of
 // three times that to a third of itself. Returns the amount taken off.
 int32_t DrawAdjustmentOf(int32_t score) {
-    const int32_t tendency = DrawTendency;
+    const int32_t tendency = Eval.DrawTendency;
     if (score >= 3 * tendency) return tendency;
     if (score <= -3 * tendency) return -tendency;
     return (2 * score) / 3;
@@ -54,7 +54,7 @@ void Evaluate(SearchNode& node) {
     if (node.side < 0) node.staticScore = -node.staticScore;
     // 6. Phase outputs.
     const bool middlegame = IsMiddlegame();
-    SideToMoveBonus = (middlegame ? 27 : 11) + OpeningNoise;
+    SideToMoveBonus = (middlegame ? 27 : 11) + Eval.OpeningNoise;
     FutilityBase = middlegame ? 17 : 1;
     // 7. Half the side-to-move bonus (division truncates toward zero).
     node.staticScore += SideToMoveBonus / 2;

@@ -50,7 +50,7 @@ void BuildFileTables(int32_t material) {
         bool ownRooks = HasRook(colour);
         bool enemyRooks = HasRook(-colour);
         for (int file = 0; file < 8; ++file) {
-            RookPressure[own][file] = base + (info->pawnsOnFile[file] == 0 && ownRooks ? 6 : 0);
+            Eval.RookPressure[own][file] = base + (info->pawnsOnFile[file] == 0 && ownRooks ? 6 : 0);
             bool exposed = info->opponent->pawnsOnFile[file] == 0 && enemyRooks;
             IsolatedPawnPenalty[own][file] = static_cast<int16_t>(exposed ? 9 : 3);
             IsolatedGroupPenalty[own][file] = static_cast<int16_t>(exposed ? 34 : 22);
@@ -60,19 +60,19 @@ void BuildFileTables(int32_t material) {
 
 // Step 3 of FullEvaluation: phase flags, kind values and the default passed-pawn table.
 void SetValuesAndPhase(bool middlegame) {
-    WhiteKingActive = BlackKingActive = BothKingsActive = false;
-    QueensOn = HasQueen(White) || HasQueen(Black);
+    Eval.WhiteKingActive = Eval.BlackKingActive = Eval.BothKingsActive = false;
+    Eval.QueensOn = HasQueen(White) || HasQueen(Black);
     for (int colour : {White, Black}) {
         KindOf(KnightType, colour)->currentValue = KnightValue;
         KindOf(BishopType, colour)->currentValue = BishopValue;
         KindOf(RookType, colour)->currentValue = middlegame ? RookValue : EndgameRookValue;
         KindOf(QueenType, colour)->currentValue = middlegame ? QueenValue : EndgameQueenValue;
     }
-    int32_t pawnValue = (middlegame && QueensOn ? MiddlegamePawnValue : EndgamePawnValue) +
+    int32_t pawnValue = (middlegame && Eval.QueensOn ? MiddlegamePawnValue : EndgamePawnValue) +
                         PawnCountBonus(CountOf(PawnType, White) - CountOf(PawnType, Black));
     WhitePawnKind->currentValue = pawnValue;
     BlackPawnKind->currentValue = pawnValue;
-    PassedPawnTable = NormalPassedTable;
+    Eval.PassedPawnTable = NormalPassedTable;
 }
 
 // Step 4 of FullEvaluation: square colour of a side's only bishop. The bishop is looked up in
@@ -119,25 +119,25 @@ int CeilDiv(int numerator, int denominator) { return (numerator + denominator - 
 int32_t MinorMarginTerms(const Census& census, int32_t material) {
     int32_t change = 0;
     if (census.whitePawns < 2 && census.sum > 20 && census.sum < 255) {
-        if (census.whitePawns > 0) Balance -= BalancePawn;
-        else WhiteKingWeight = BlackKingWeight = 0;
-        if (Balance > 0) {
-            int32_t excess = (4 * Balance) / 5;
+        if (census.whitePawns > 0) Eval.Balance -= BalancePawn;
+        else Eval.WhiteKingWeight = Eval.BlackKingWeight = 0;
+        if (Eval.Balance > 0) {
+            int32_t excess = (4 * Eval.Balance) / 5;
             change -= excess;
             if (excess > 12) WhitePawnKind->currentValue += excess - 22;
         }
     } else if (census.blackPawns < 2 && census.sum < -20 && census.sum > -255) {
-        if (census.blackPawns > 0) Balance += BalancePawn;
-        else WhiteKingWeight = BlackKingWeight = 0;
-        if (Balance < 0) {
-            int32_t excess = (4 * -Balance) / 5;
+        if (census.blackPawns > 0) Eval.Balance += BalancePawn;
+        else Eval.WhiteKingWeight = Eval.BlackKingWeight = 0;
+        if (Eval.Balance < 0) {
+            int32_t excess = (4 * -Eval.Balance) / 5;
             change += excess;
             if (excess > 12) BlackPawnKind->currentValue += excess - 22;
         }
-    } else if (Balance != 0 && material == TwoBishopsMaterial &&
-               ((WhiteBishopColour == 0 && BlackBishopColour == 1) ||
-                (WhiteBishopColour == 1 && BlackBishopColour == 0))) {
-        PassedPawnTable = FlatPassedTable;
+    } else if (Eval.Balance != 0 && material == TwoBishopsMaterial &&
+               ((Eval.WhiteBishopColour == 0 && Eval.BlackBishopColour == 1) ||
+                (Eval.WhiteBishopColour == 1 && Eval.BlackBishopColour == 0))) {
+        Eval.PassedPawnTable = FlatPassedTable;
     }
     return change;
 }
@@ -148,11 +148,11 @@ void LonePawnAgainstMinor(const Census& census) {
     bool nearlyLevel = census.sum > -LonePawnDiscount && census.sum < LonePawnDiscount;
     if (census.whitePawns == 1 && MinorCount(Black) > 0 && nearlyLevel) {
         WhitePawnKind->currentValue -= LonePawnDiscount;
-        PassedPawnTable = FlatPassedTable;
+        Eval.PassedPawnTable = FlatPassedTable;
     }
     if (census.blackPawns == 1 && MinorCount(White) > 0 && nearlyLevel) {
         BlackPawnKind->currentValue -= LonePawnDiscount;
-        PassedPawnTable = FlatPassedTable;
+        Eval.PassedPawnTable = FlatPassedTable;
     }
 }
 
@@ -161,31 +161,31 @@ void SetKingTargets(const Census& census) {
     int pawns = census.whitePawns + census.blackPawns;
     if (pawns == 0) {
         if (census.sum > 20) {
-            BlackKingWeight = 8;
-            WhiteKingTarget = KingNodeOf(Black)->square;
+            Eval.BlackKingWeight = 8;
+            Eval.WhiteKingTarget = KingNodeOf(Black)->square;
         } else if (census.sum < -20) {
-            WhiteKingWeight = 8;
-            BlackKingTarget = KingNodeOf(White)->square;
+            Eval.WhiteKingWeight = 8;
+            Eval.BlackKingTarget = KingNodeOf(White)->square;
         }
         return;
     }
     Square centre = CeilDiv(census.fileSum, pawns) + 16 * std::min(7, CeilDiv(8 * census.whitePawns, pawns));
-    if (WhiteKingActive) WhiteKingTarget = centre < 112 ? centre + 16 : centre;
-    if (BlackKingActive) BlackKingTarget = centre >= 16 ? centre - 16 : centre;
+    if (Eval.WhiteKingActive) Eval.WhiteKingTarget = centre < 112 ? centre + 16 : centre;
+    if (Eval.BlackKingActive) Eval.BlackKingTarget = centre >= 16 ? centre - 16 : centre;
 }
 
 // Step 5 of FullEvaluation: endgame classification. Returns the change of the total.
 int32_t ClassifyEndgame(int32_t material) {
     // 1. Which kings may leave their shelter.
-    WhiteKingWeight = BlackKingWeight = -7;
+    Eval.WhiteKingWeight = Eval.BlackKingWeight = -7;
     if (KingMayBeActive(Black)) {
-        WhiteKingActive = true;
-        WhiteKingWeight = 6;
+        Eval.WhiteKingActive = true;
+        Eval.WhiteKingWeight = 6;
     }
     if (KingMayBeActive(White)) {
-        BlackKingActive = true;
-        BlackKingWeight = 6;
-        BothKingsActive = WhiteKingActive;
+        Eval.BlackKingActive = true;
+        Eval.BlackKingWeight = 6;
+        Eval.BothKingsActive = Eval.WhiteKingActive;
     }
     // 2. Count the material.
     Census census = TakeCensus();
@@ -195,14 +195,14 @@ int32_t ClassifyEndgame(int32_t material) {
             WhitePawnKind->currentValue += 5;
             BlackPawnKind->currentValue += 5;
         }
-        PassedPawnTable = BareKingPassedTable;
-        WhiteBare = census.whitePieces == 1;
-        BlackBare = census.blackPieces == 1;
+        Eval.PassedPawnTable = BareKingPassedTable;
+        Eval.WhiteBare = census.whitePieces == 1;
+        Eval.BlackBare = census.blackPieces == 1;
     } else if ((!HasQueen(White) || census.whitePieces == 2) && (!HasQueen(Black) || census.blackPieces == 2)) {
-        PassedPawnTable = FewPiecesPassedTable;
+        Eval.PassedPawnTable = FewPiecesPassedTable;
     }
     // 4. Material balance.
-    Balance = BalancePawn * (census.whitePawns - census.blackPawns) + census.sum;
+    Eval.Balance = BalancePawn * (census.whitePawns - census.blackPawns) + census.sum;
     // 5. Minor-piece margins and opposite bishops.
     int32_t change = MinorMarginTerms(census, material);
     // 6. Lone pawn against a minor piece.
@@ -217,7 +217,7 @@ int32_t ClassifyEndgame(int32_t material) {
 
 // Step 6 of FullEvaluation: castling bonus and bishop pairs. Returns the change of the total.
 int32_t CastlingAndBishopPairs(bool middlegame) {
-    CastlingBonus = QueensOn && middlegame ? 23 : 0;
+    CastlingBonus = Eval.QueensOn && middlegame ? 23 : 0;
     int32_t pairBonus = middlegame ? 18 : 32;
     int32_t change = 0;
     for (int colour : {White, Black}) {
@@ -252,11 +252,11 @@ bool HomeSettled(Square home, Square queenWing, Square kingWing) {
 
 // Step 7 of FullEvaluation: king homes and the flag that makes king moves re-evaluate.
 void SetKingHomes(int32_t& lineFlags, int32_t material) {
-    WhiteKingHome = KingHome(White, WhiteKingActive, lineFlags & LineFlag::WhiteKingSide, material);
-    BlackKingHome = KingHome(Black, BlackKingActive, lineFlags & LineFlag::BlackKingSide, material);
+    Eval.WhiteKingHome = KingHome(White, Eval.WhiteKingActive, lineFlags & LineFlag::WhiteKingSide, material);
+    Eval.BlackKingHome = KingHome(Black, Eval.BlackKingActive, lineFlags & LineFlag::BlackKingSide, material);
     lineFlags &= ~LineFlag::KingMoveReevaluates;
-    bool settled = HomeSettled(WhiteKingHome, SqB1, SqG1) && HomeSettled(BlackKingHome, SqB8, SqG8);
-    if (QueensOn && !settled) lineFlags |= LineFlag::KingMoveReevaluates;
+    bool settled = HomeSettled(Eval.WhiteKingHome, SqB1, SqG1) && HomeSettled(Eval.BlackKingHome, SqB8, SqG8);
+    if (Eval.QueensOn && !settled) lineFlags |= LineFlag::KingMoveReevaluates;
 }
 
 // Step 8 of FullEvaluation: rebuild every table from the position. Returns the change of the total.
@@ -306,19 +306,19 @@ int32_t FullEvaluation(int32_t& lineFlags) {
     const int32_t material = NonPawnMaterial;
     const bool middlegame = material >= MiddlegameMaterial;
     // 1. Contempt, in favour of the engine's colour.
-    int32_t total = EngineColour > 0 ? Contempt : -Contempt;
+    int32_t total = EngineColour > 0 ? Eval.Contempt : -Eval.Contempt;
     // 2. Per-file tables.
     BuildFileTables(material);
     // 3. Values and phase flags.
     SetValuesAndPhase(middlegame);
     // 4. Single bishops.
-    WhiteBishopColour = SingleBishopColour(White);
-    BlackBishopColour = SingleBishopColour(Black);
+    Eval.WhiteBishopColour = SingleBishopColour(White);
+    Eval.BlackBishopColour = SingleBishopColour(Black);
     // 5. Endgame classification, or the middlegame king weights.
-    WhiteKingTarget = BlackKingTarget = SqE5;
-    WhiteBare = BlackBare = false;
-    Balance = 0;
-    if (middlegame) WhiteKingWeight = BlackKingWeight = QueensOn ? -6 : 0;
+    Eval.WhiteKingTarget = Eval.BlackKingTarget = SqE5;
+    Eval.WhiteBare = Eval.BlackBare = false;
+    Eval.Balance = 0;
+    if (middlegame) Eval.WhiteKingWeight = Eval.BlackKingWeight = Eval.QueensOn ? -6 : 0;
     else total += ClassifyEndgame(material);
     // 6. Castling bonus and bishop pairs.
     total += CastlingAndBishopPairs(middlegame);

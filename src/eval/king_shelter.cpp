@@ -40,9 +40,9 @@ struct ShelterSide {
 ShelterSide SideOf(int colour) {
     if (colour > 0)
         return {White, 16, BoardFlag::BlackPawnAttacks, BoardFlag::WhitePawnAttacks, BoardFlag::WhitePawn,
-                WhiteKingHome};
+                Eval.WhiteKingHome};
     return {Black, -16, BoardFlag::WhitePawnAttacks, BoardFlag::BlackPawnAttacks, BoardFlag::BlackPawn,
-            BlackKingHome};
+            Eval.BlackKingHome};
 }
 
 // For one neighbour: the own shield square `beside` (s - 1 or s + 1)
@@ -50,7 +50,7 @@ ShelterSide SideOf(int colour) {
 void ShieldNeighbour(const ShelterSide& side, Square beside, Square approach) {
     const PieceKind* ownPawn = KindOf(PawnType, side.colour);
     const PieceKind* enemyPawn = KindOf(PawnType, -side.colour);
-    bool shielded = HoldsKind(beside, ownPawn) || (BoardFlags[approach] & BoardFlag::Centre) != 0;
+    bool shielded = HoldsKind(beside, ownPawn) || (Eval.BoardFlags[approach] & BoardFlag::Centre) != 0;
     int16_t term = shielded ? ClosedShieldTerm : OpenShieldTerm;
     Add(PawnEntry(-side.colour, approach), term);
     if (!shielded && HoldsKind(approach, enemyPawn)) Add(PawnEntry(side.colour, beside), ShieldPawnTerm);
@@ -79,8 +79,8 @@ void KingShelter(int colour, Square square) {
     const int16_t value = KingDistance(square - side.home) <= 1 ? 5 : 8;
     // 2. Shield squares, unless two files to the side of the home.
     if (std::abs(file - FileOf(side.home)) != 2) {
-        if ((BoardFlags[square] & side.enemyPawnAttacks) == 0) Add(PawnEntry(colour, square), value);
-        if (relativeRank <= 2 && IsMiddlegame() && QueensOn) {
+        if ((Eval.BoardFlags[square] & side.enemyPawnAttacks) == 0) Add(PawnEntry(colour, square), value);
+        if (relativeRank <= 2 && IsMiddlegame() && Eval.QueensOn) {
             if (file > 0 && king != square - 1) ShieldNeighbour(side, square - 1, square + side.forward - 1);
             bool homeJustRight = FileOf(side.home) == file + 1 && file != 6;
             if (file < 7 && king != square + 1 && !homeJustRight)
@@ -90,7 +90,7 @@ void KingShelter(int colour, Square square) {
     // 3. Support squares and bishops behind shield pawns, from the third rank on.
     if (relativeRank >= 2) {
         SupportSquares(side, square, value);
-        if ((BoardFlags[square] & (side.ownPawnAttacks | side.ownPawnStands)) == 0) {
+        if ((Eval.BoardFlags[square] & (side.ownPawnAttacks | side.ownPawnStands)) == 0) {
             if (file > 0) Add(BishopEntry(colour, square - side.forward - 1), value - 3);
             if (file < 7) Add(BishopEntry(colour, square - side.forward + 1), value - 3);
         }

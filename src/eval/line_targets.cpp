@@ -35,7 +35,7 @@ uint16_t EnemyPawnAttacks(int c) { return c > 0 ? BoardFlag::BlackPawnAttacks : 
 // The weight of screen `screen` on `x` in front of a line piece of colour c
 // when looking for targets behind it; 0 when the line is not worth it.
 int32_t TargetScreenWeight(const PieceNode* screen, Square x, int c) {
-    const uint16_t flags = BoardFlags[x];
+    const uint16_t flags = Eval.BoardFlags[x];
     if (screen->type == PawnType) {
         if (screen->colour == c) return 0;
         const bool heldByPawn = flags & EnemyPawnAttacks(c);
@@ -48,7 +48,7 @@ int32_t TargetScreenWeight(const PieceNode* screen, Square x, int c) {
 // The weight of screen `screen` on `x` in front of a rook or queen of colour
 // c when looking for enemy attackers behind it; 0 when not worth it.
 int32_t AttackerScreenWeight(const PieceNode* screen, Square x, int c) {
-    const uint16_t flags = BoardFlags[x];
+    const uint16_t flags = Eval.BoardFlags[x];
     if (screen->type == PawnType) {
         if (screen->colour != c) return 0;
         const bool heldByPawn = flags & OwnPawnAttacks(c);

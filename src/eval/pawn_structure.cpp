@@ -20,8 +20,8 @@ constexpr PawnFileRecord BlackStart = {0, 7, 7, 0};
 constexpr int32_t RaceMaterial = 1493;
 constexpr int32_t OutsideSquareBonus = 11;
 
-PawnFileRecords& WhiteFiles() { return PawnFileSummary[SideIndex(White)]; }
-PawnFileRecords& BlackFiles() { return PawnFileSummary[SideIndex(Black)]; }
+PawnFileRecords& WhiteFiles() { return Eval.PawnFileSummary[SideIndex(White)]; }
+PawnFileRecords& BlackFiles() { return Eval.PawnFileSummary[SideIndex(Black)]; }
 
 bool IsFile(int file) { return file >= 0 && file <= 7; }
 
@@ -119,7 +119,7 @@ void WhiteSupportTerm(int file) {
         limit = std::min(limit, own.frontRank == 1 ? 4 : own.frontRank + 2);
     if (limit >= 7 || own.rearRank >= limit) return;
     int helper = OnlyNeighbour(file, [&](int g) { return WhiteFiles()[g].rearRank < limit; });
-    if (helper != -2) AddPawnFileTerm(White, limit, helper, RookPressure[SideIndex(Black)][file]);
+    if (helper != -2) AddPawnFileTerm(White, limit, helper, Eval.RookPressure[SideIndex(Black)][file]);
 }
 
 // The mirror for black.
@@ -130,7 +130,7 @@ void BlackSupportTerm(int file) {
         limit = std::max(limit, own.frontRank == 6 ? 3 : own.frontRank - 2);
     if (limit <= 0 || own.rearRank <= limit) return;
     int helper = OnlyNeighbour(file, [&](int g) { return BlackFiles()[g].rearRank > limit; });
-    if (helper != -2) AddPawnFileTerm(Black, limit, helper, RookPressure[SideIndex(White)][file]);
+    if (helper != -2) AddPawnFileTerm(Black, limit, helper, Eval.RookPressure[SideIndex(White)][file]);
 }
 
 // The single file among file - 1, file, file + 1 for which `ahead` holds, or
@@ -147,7 +147,7 @@ int OnlyStopper(int file, Test ahead) {
 void WhiteCandidateTerm(int file) {
     int rank = WhiteFiles()[file].frontRank;
     if (rank == 0) return;
-    int32_t value = (PassedPawnTable[rank] * 37) / 64;
+    int32_t value = (Eval.PassedPawnTable[rank] * 37) / 64;
     Square king = KingNodeOf(Black)->square;
     bool outsideSquare = RankOf(king) < rank || std::abs(FileOf(king) - file) > 7 - rank;
     if (NonPawnMaterial <= RaceMaterial && outsideSquare) value += OutsideSquareBonus;
@@ -160,7 +160,7 @@ void WhiteCandidateTerm(int file) {
 void BlackCandidateTerm(int file) {
     int rank = BlackFiles()[file].frontRank;
     if (rank == 7) return;
-    int32_t value = (PassedPawnTable[7 - rank] * 37) / 64;
+    int32_t value = (Eval.PassedPawnTable[7 - rank] * 37) / 64;
     Square king = KingNodeOf(White)->square;
     bool outsideSquare = RankOf(king) > rank || std::abs(FileOf(king) - file) > rank;
     if (NonPawnMaterial <= RaceMaterial && outsideSquare) value += OutsideSquareBonus;

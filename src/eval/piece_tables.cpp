@@ -27,10 +27,10 @@ struct TableContext {
     bool whiteCanCastle, blackCanCastle;
 };
 
-const PawnFileRecord& WhiteFile(int file) { return PawnFileSummary[SideIndex(White)][file]; }
-const PawnFileRecord& BlackFile(int file) { return PawnFileSummary[SideIndex(Black)][file]; }
+const PawnFileRecord& WhiteFile(int file) { return Eval.PawnFileSummary[SideIndex(White)][file]; }
+const PawnFileRecord& BlackFile(int file) { return Eval.PawnFileSummary[SideIndex(Black)][file]; }
 
-int32_t PassedValue(int rankFromOwnSide) { return PassedPawnTable[rankFromOwnSide]; }
+int32_t PassedValue(int rankFromOwnSide) { return Eval.PassedPawnTable[rankFromOwnSide]; }
 
 bool HasRooks(int colour) { return KindOf(RookType, colour)->onBoard > 0; }
 int PawnCount(int colour) { return KindOf(PawnType, colour)->onBoard; }
@@ -60,12 +60,12 @@ void AddToSupportSquares(int colour, Square lower, Square upper, int32_t value) 
 
 // The kings pull toward (or away from) their targets.
 void ScoreKingPlacement(Square s, const TableContext& context) {
-    AddTableTerm(KingType, White, s, Closeness(s - WhiteKingTarget) * WhiteKingWeight);
-    AddTableTerm(KingType, Black, s, Closeness(s - BlackKingTarget) * BlackKingWeight);
+    AddTableTerm(KingType, White, s, Closeness(s - Eval.WhiteKingTarget) * Eval.WhiteKingWeight);
+    AddTableTerm(KingType, Black, s, Closeness(s - Eval.BlackKingTarget) * Eval.BlackKingWeight);
     const int rank = RankOf(s);
     if (context.middlegame && rank >= 2 && rank <= 5) {
-        AddTableTerm(KingType, White, s, 2 * std::min(WhiteKingWeight, -5));
-        AddTableTerm(KingType, Black, s, 2 * std::min(BlackKingWeight, -5));
+        AddTableTerm(KingType, White, s, 2 * std::min(Eval.WhiteKingWeight, -5));
+        AddTableTerm(KingType, Black, s, 2 * std::min(Eval.BlackKingWeight, -5));
     }
 }
 
@@ -96,9 +96,9 @@ void ScorePawnAdvance(Square s, const TableContext& context) {
 
     const int colour = (rank + FileOf(s)) & 1;
     const int32_t bishopPenalty = context.middlegame ? -1 : -4;
-    if (WhiteBishopColour != NoBishopColour && colour == WhiteBishopColour)
+    if (Eval.WhiteBishopColour != NoBishopColour && colour == Eval.WhiteBishopColour)
         AddTableTerm(PawnType, White, s, bishopPenalty);
-    if (BlackBishopColour != NoBishopColour && colour == BlackBishopColour)
+    if (Eval.BlackBishopColour != NoBishopColour && colour == Eval.BlackBishopColour)
         AddTableTerm(PawnType, Black, s, bishopPenalty);
 
     if (rank == 1 && (context.middlegame || PawnCount(White) >= 3)) AddTableTerm(RookType, Black, s, 15);
@@ -113,10 +113,10 @@ void ScoreKingRace(Square pawn, int colour, int32_t blockValue) {
     const int file = FileOf(pawn);
     const int enemy = -colour;
     const int reach = colour > 0 ? 7 - rank : rank;
-    const bool enemyBare = colour > 0 ? BlackBare : WhiteBare;
-    const bool ownBare = colour > 0 ? WhiteBare : BlackBare;
+    const bool enemyBare = colour > 0 ? Eval.BlackBare : Eval.WhiteBare;
+    const bool ownBare = colour > 0 ? Eval.WhiteBare : Eval.BlackBare;
     // The balance seen from the pawn's side, for a lone pawn a little ahead.
-    const int32_t lead = colour * Balance;
+    const int32_t lead = colour * Eval.Balance;
     const bool lonePawnLead = PawnCount(colour) == 1 && lead > 20 && lead < 155;
     for (Square t = 0; t <= 0x77; ++t) {
         if (!IsOnBoard(t)) continue;
@@ -138,7 +138,7 @@ void ScoreKingRace(Square pawn, int colour, int32_t blockValue) {
 void ScorePassedSquare(Square s, int colour, const TableContext& context) {
     const int rank = RankOf(s);
     const int ownRank = colour > 0 ? rank : 7 - rank;
-    const PawnFileRecord& record = PawnFileSummary[SideIndex(colour)][FileOf(s)];
+    const PawnFileRecord& record = Eval.PawnFileSummary[SideIndex(colour)][FileOf(s)];
     const bool passed = colour > 0 ? record.blockRank <= rank : record.blockRank >= rank;
     if (!passed) return;
 
@@ -151,7 +151,7 @@ void ScorePassedSquare(Square s, int colour, const TableContext& context) {
         AddTableTerm(PawnType, colour, s, value / 4);
 
     if (HasPawnOf(colour, s)) {
-        if (!context.middlegame && PassedPawnTable != FlatPassedTable) ScoreKingRace(s, colour, blockValue);
+        if (!context.middlegame && Eval.PassedPawnTable != FlatPassedTable) ScoreKingRace(s, colour, blockValue);
         if (ownRank >= 3) AddPieceTerm(-colour, ahead, blockValue);
     } else if (ownRank >= 3 && ownRank <= 6 && Board[ahead]->colour == -colour) {
         AddTableTerm(PawnType, colour, s, -blockValue);
@@ -162,7 +162,7 @@ void ScorePassedSquare(Square s, int colour, const TableContext& context) {
 void ScoreBlockadesAndOutposts(Square s) {
     const int rank = RankOf(s);
     const int file = FileOf(s);
-    const uint16_t flags = BoardFlags[s];
+    const uint16_t flags = Eval.BoardFlags[s];
     const uint8_t whiteFlags = WhiteSide.squareFlags[s];
     const uint8_t blackFlags = BlackSide.squareFlags[s];
 
@@ -197,7 +197,7 @@ void ScoreBlockadesAndOutposts(Square s) {
 void ScorePassedPawnFile(Square s, int colour) {
     const int rank = RankOf(s);
     const int file = FileOf(s);
-    const PawnFileRecord& record = PawnFileSummary[SideIndex(colour)][file];
+    const PawnFileRecord& record = Eval.PawnFileSummary[SideIndex(colour)][file];
     const int rear = record.rearRank;
     const bool lonePasser = colour > 0 ? rear < 7 && rear >= record.blockRank : rear > 0 && rear <= record.blockRank;
     if (!lonePasser) return;
@@ -219,7 +219,7 @@ void ScoreCentre(Square s) {
     if (!IsMiddlegame() || !IsCentreSquare(s)) return;
     AddTableTerm(KnightType, White, s, 4);
     AddTableTerm(KnightType, Black, s, 4);
-    if (!QueensOn) return;
+    if (!Eval.QueensOn) return;
     const int rank = RankOf(s);
     const int file = FileOf(s);
     if (WhiteFile(file).frontRank <= rank) {
@@ -235,14 +235,14 @@ void ScoreCentre(Square s) {
 // The squares around a settled king home: shelter terms, and the
 // enemy's pieces are drawn toward it.
 void ScoreKingHome(Square s, int colour) {
-    const Square home = colour > 0 ? WhiteKingHome : BlackKingHome;
-    const bool active = colour > 0 ? WhiteKingActive : BlackKingActive;
+    const Square home = colour > 0 ? Eval.WhiteKingHome : Eval.BlackKingHome;
+    const bool active = colour > 0 ? Eval.WhiteKingActive : Eval.BlackKingActive;
     if (home == NoSquare || active || KingDistance(s - home) > 2) return;
     if (colour > 0)
         WhiteKingShelter(s);
     else
         BlackKingShelter(s);
-    if (QueensOn) AddPieceTerm(-colour, s, 30);
+    if (Eval.QueensOn) AddPieceTerm(-colour, s, 30);
 }
 
 // The loop body for one square, steps in order: the promotion-rank pawn
@@ -291,13 +291,13 @@ void DrawKingsToPawns() {
 // After the loop: pawns on the three files around the enemy king's home
 // storm forward when the kings stand on opposite wings.
 void ScorePawnStorm() {
-    if (!QueensOn || WhiteKingHome == NoSquare || BlackKingHome == NoSquare || WhiteKingActive || BlackKingActive)
+    if (!Eval.QueensOn || Eval.WhiteKingHome == NoSquare || Eval.BlackKingHome == NoSquare || Eval.WhiteKingActive || Eval.BlackKingActive)
         return;
-    if (std::abs(FileOf(WhiteKingHome) - FileOf(BlackKingHome)) <= 3) return;
+    if (std::abs(FileOf(Eval.WhiteKingHome) - FileOf(Eval.BlackKingHome)) <= 3) return;
     for (int colour : {White, Black}) {
-        const int enemyFile = FileOf(colour > 0 ? BlackKingHome : WhiteKingHome);
+        const int enemyFile = FileOf(colour > 0 ? Eval.BlackKingHome : Eval.WhiteKingHome);
         for (int file = std::max(0, enemyFile - 1); file <= std::min(7, enemyFile + 1); ++file) {
-            const int front = PawnFileSummary[SideIndex(colour)][file].frontRank;
+            const int front = Eval.PawnFileSummary[SideIndex(colour)][file].frontRank;
             for (int rank = 1; rank <= 6; ++rank) {
                 const bool atOrBeyondFront = colour > 0 ? rank >= front : rank <= front;
                 if (atOrBeyondFront) AddTableTerm(PawnType, colour, MakeSquare(file, rank), -9);
@@ -311,21 +311,21 @@ void ScorePawnStorm() {
 // longer castle has castled, and gains the castling bonus in the total.
 int32_t ScoreCastling(const TableContext& context) {
     int32_t total = 0;
-    if (WhiteKingHome != NoSquare && !WhiteKingActive && QueensOn) {
+    if (Eval.WhiteKingHome != NoSquare && !Eval.WhiteKingActive && Eval.QueensOn) {
         if (context.whiteCanCastle)
             AddTableTerm(KingType, White, SqE1,
-                         (Closeness(WhiteKingHome - SqE5) - Closeness(SqE1 - SqE5)) * WhiteKingWeight);
-        else if (RankOf(WhiteKingHome) == 0)
+                         (Closeness(Eval.WhiteKingHome - SqE5) - Closeness(SqE1 - SqE5)) * Eval.WhiteKingWeight);
+        else if (RankOf(Eval.WhiteKingHome) == 0)
             total += CastlingBonus;
     }
     // Black's terms do not ask for queens: without queens either the king
     // weights are 0 (middlegame) or the black king is active (endgame), and
     // the castling bonus is 0, so both ways give the same tables and total.
-    if (BlackKingHome != NoSquare && !BlackKingActive) {
+    if (Eval.BlackKingHome != NoSquare && !Eval.BlackKingActive) {
         if (context.blackCanCastle)
             AddTableTerm(KingType, Black, SqE8,
-                         (Closeness(BlackKingHome - SqE5) - Closeness(SqE8 - SqE5)) * BlackKingWeight);
-        else if (RankOf(BlackKingHome) == 7)
+                         (Closeness(Eval.BlackKingHome - SqE5) - Closeness(SqE8 - SqE5)) * Eval.BlackKingWeight);
+        else if (RankOf(Eval.BlackKingHome) == 7)
             total -= CastlingBonus;
     }
     return total;

@@ -15,14 +15,14 @@ namespace {
 
 constexpr int32_t StartControl = 3;
 
-int32_t& WhiteControl(Square s) { return ControlValue[s]; }
-int32_t& BlackControl(Square s) { return ControlValue[s + 8]; }
+int32_t& WhiteControl(Square s) { return Eval.ControlValue[s]; }
+int32_t& BlackControl(Square s) { return Eval.ControlValue[s + 8]; }
 
 bool IsMinorOf(const PieceNode* node, int colour) {
     return node->colour == colour && (node->type == KnightType || node->type == BishopType);
 }
 
-bool MiddlegameWithQueens() { return QueensOn && IsMiddlegame(); }
+bool MiddlegameWithQueens() { return Eval.QueensOn && IsMiddlegame(); }
 
 // The flag bits that describe one colour's pawns and protected minors.
 struct ColourBits {
@@ -133,12 +133,12 @@ void GradeSquare(Square s) {
         if (!(flags & (pawnBits | BoardFlag::BlackPawn))) black += 2;
     }
     // 5. and 6. Squares around each king are worth more to the enemy.
-    if (InKingZone(s, flags, White, WhiteKingHome)) black += KingZoneRaise(s, White, WhiteKingHome);
-    if (InKingZone(s, flags, Black, BlackKingHome)) white += KingZoneRaise(s, Black, BlackKingHome);
+    if (InKingZone(s, flags, White, Eval.WhiteKingHome)) black += KingZoneRaise(s, White, Eval.WhiteKingHome);
+    if (InKingZone(s, flags, Black, Eval.BlackKingHome)) white += KingZoneRaise(s, Black, Eval.BlackKingHome);
     // 7. Store.
     WhiteControl(s) = white;
     BlackControl(s) = black;
-    BoardFlags[s] = flags;
+    Eval.BoardFlags[s] = flags;
 }
 
 bool AnyOnBoard(const PieceKind* a, const PieceKind* b) { return a->onBoard + b->onBoard > 0; }
@@ -170,7 +170,7 @@ void AddRayControl(Square start, int step, int directionClass) {
     int32_t blackSum = 0;
     for (Square target = start + step; IsOnBoard(target); target += step) {
         const Square previous = target - step;
-        const uint16_t flags = BoardFlags[previous];
+        const uint16_t flags = Eval.BoardFlags[previous];
         const int32_t white = WhiteControl(previous) + ((flags & whiteBlockers) ? 0 : whiteSum);
         const int32_t black = BlackControl(previous) + ((flags & blackBlockers) ? 0 : blackSum);
         AddTableTerm(QueenType, White, target, white);

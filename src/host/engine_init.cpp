@@ -29,7 +29,7 @@ void InitialiseEngine(const HostCallbacks* callbacks, EngineFunctions* functions
     HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
     // 3. Options back to the defaults.
     Srch.CurrentOptions = DefaultOptions;
-    Contempt = DefaultOptions.contempt;
+    Eval.Contempt = DefaultOptions.contempt;
     // 4. Think's threshold for a quick move.
     Srch.QuickMoveThreshold = -MaxScore;
     // 5. The engine's report hooks lead to the host through the bridges.

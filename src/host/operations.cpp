@@ -105,7 +105,7 @@ void SetOptions(const int32_t* options) {
     const int32_t contempt = std::clamp(options[4], -LargestContempt, LargestContempt);
     const int32_t rootFloor = std::clamp(options[5], -MaxScore, MaxScore);
     Srch.CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
-    Contempt = contempt;
+    Eval.Contempt = contempt;
 }
 
 void GetDefaultOptions(int32_t* options) {

@@ -62,7 +62,7 @@ bool NeedsFullEvaluation(const SearchCall& call, Move move) {
         const bool telling = type == PawnType || child.captured != EmptyNode ||
                              (child.nodeFlags & NodeFlag::Special) ||
                              (type == KingType && (child.lineFlags & LineFlag::KingMoveReevaluates)) ||
-                             (!BothKingsActive && (type == KnightType || type == BishopType) &&
+                             (!Eval.BothKingsActive && (type == KnightType || type == BishopType) &&
                               (node.sideInfo->squareFlags[to] & SquareFlag::PawnProtected));
         if (telling && (NonPawnMaterial != 0 || call.childDepth > 7)) return true;
     }
@@ -159,7 +159,7 @@ void GradeChildThreat(SearchCall& call, Move move) {
         if (call.childDepth > 2 && !IsReducedTactical(node)) child.nodeFlags |= NodeFlag::NullWindow;
         return;
     }
-    if (!BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
+    if (!Eval.BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
     if (call.researching) return;
     if (child.staticScore + call.lowerEstimate >= ThreatGain(threat)) {
         child.threatGrade = 4;

@@ -103,7 +103,7 @@ void EvasionExtension(FrontierCall& call, SearchNode& child, Square to, int& chi
                       bool inCheck) {
     SearchNode& node = call.node;
     if (!inCheck) return;
-    if (BothKingsActive ? call.depth != 1 : (node.lineFlags & LineFlag::NoFrontierEvasion) != 0) return;
+    if (Eval.BothKingsActive ? call.depth != 1 : (node.lineFlags & LineFlag::NoFrontierEvasion) != 0) return;
     if (node.nodeFlags & (NodeFlag::ThreatIgnored | NodeFlag::Extended)) return;
     if (to == node.threatFrom) return;
     if (call.researching) {

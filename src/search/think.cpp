@@ -93,10 +93,10 @@ void ThinkRun::Prepare() {
     // 3. The time budget, from the side to move's game clock.
     AllocateTime(RootNode.sideInfo->clock.total);
     // 4. A small random term for the evaluation early in the game.
-    OpeningNoise = 0;
+    Eval.OpeningNoise = 0;
     if (Srch.CurrentOptions.randomOpening != 0 && Srch.MoveNumber <= 32) {
         const int32_t r = NextRandom();
-        OpeningNoise = Srch.MoveNumber <= 16 ? r * 5 / 32768 - 2 : r * 3 / 32768 - 1;
+        Eval.OpeningNoise = Srch.MoveNumber <= 16 ? r * 5 / 32768 - 2 : r * 3 / 32768 - 1;
     }
     // 5. No stop yet, no nodes yet.
     Store(Srch.StopRequested, 0);
@@ -162,9 +162,9 @@ namespace {
 // Step 10 of ThinkRun::Prepare.
 void ThinkRun::SetDrawTendency() {
     const int32_t count = RootNode.reversibleCount;
-    DrawTendency = count > 20 ? 2 * count - 40 : 0;
-    DrawAdjustment = DrawTendency;
-    if (DrawTendency <= 0) return;
+    Eval.DrawTendency = count > 20 ? 2 * count - 40 : 0;
+    DrawAdjustment = Eval.DrawTendency;
+    if (Eval.DrawTendency <= 0) return;
     RootNode.lineFlags |= LineFlag::DrawAdjustPending;
     // Scores stored without the pull toward a draw would not match.
     if (Srch.CurrentOptions.clearHashEachThink == 0 && mode_ != 2) ClearTable();

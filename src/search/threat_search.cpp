@@ -31,7 +31,7 @@ bool IsCastling(Move m) {
 // Grade 0: a cheaper piece attacks a dearer one; 1: a strong threat; 2: any other.
 int GradeThreat(const SearchNode& node, const SearchNode& child, int replyScore) {
     if (Board[node.threatFrom]->pieceClass < node.threatTarget->pieceClass) return 0;
-    if (BothKingsActive || replyScore >= child.staticScore + StrongThreatGain) return 1;
+    if (Eval.BothKingsActive || replyScore >= child.staticScore + StrongThreatGain) return 1;
     return 2;
 }
 

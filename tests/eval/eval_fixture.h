@@ -56,7 +56,7 @@ inline void FillPawnBoardFlags() {
         if (Board[s]->kind == BlackPawnKind) flags |= BoardFlag::BlackPawn;
         bool centre = (s == Sq("d4") || s == Sq("e4") || s == Sq("d5") || s == Sq("e5"));
         if (centre && IsMiddlegame()) flags |= BoardFlag::Centre;
-        BoardFlags[s] = flags;
+        Eval.BoardFlags[s] = flags;
     }
 }
 

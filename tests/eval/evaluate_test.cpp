@@ -1,5 +1,7 @@
 #include "eval_fixture.h"
 
+#include "eval/eval_state.h"
+
 namespace vigil::testing {
 namespace {
 
@@ -27,7 +29,7 @@ TEST_F(EvaluateTest, SideToMoveViewAndHalfBonus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Load(c.text);
-        OpeningNoise = c.noise;
+        Eval.OpeningNoise = c.noise;
         Evaluate(RootNode);
         EXPECT_EQ(SideToMoveBonus, c.bonus);
         EXPECT_EQ(FutilityBase, c.futility);
@@ -38,7 +40,7 @@ TEST_F(EvaluateTest, SideToMoveViewAndHalfBonus) {
 
 TEST_F(EvaluateTest, HalfBonusTruncatesTowardZero) {
     Load(Endgame);
-    OpeningNoise = -14;  // bonus -3: half is -1, not -2
+    Eval.OpeningNoise = -14;  // bonus -3: half is -1, not -2
     Evaluate(RootNode);
     EXPECT_EQ(SideToMoveBonus, -3);
     EXPECT_EQ(RootNode.staticScore, RootNode.side * WhiteView() - 1);
@@ -63,12 +65,12 @@ TEST_F(EvaluateTest, PhaseLineIsAtExactly2104) {
 // colour, so the side-to-move view by side x EngineColour x contempt).
 void EvaluateAt(int32_t target) {
     const int32_t flags = RootNode.lineFlags;
-    Contempt = 0;
+    Eval.Contempt = 0;
     RootNode.lineFlags &= ~LineFlag::DrawAdjustPending;
     Evaluate(RootNode);
     const int32_t plain = RootNode.staticScore;
     RootNode.lineFlags = flags;
-    Contempt = (target - plain) * RootNode.side * EngineColour;
+    Eval.Contempt = (target - plain) * RootNode.side * EngineColour;
     Evaluate(RootNode);
 }
 
@@ -76,7 +78,7 @@ TEST_F(EvaluateTest, DrawAdjustmentPullsTowardZero) {
     struct Case { int32_t before, after; };
     const Case cases[] = {{45, 35}, {20, 7}, {-20, -7}, {-100, -90}, {0, 0}, {30, 20}, {29, 10}, {-30, -20}};
     Load(Middlegame);
-    DrawTendency = 10;
+    Eval.DrawTendency = 10;
     RootNode.lineFlags |= LineFlag::DrawAdjustPending;
     for (int engine : {Black, White}) {
         EngineColour = engine;
@@ -93,7 +95,7 @@ TEST_F(EvaluateTest, DrawAdjustmentPullsTowardZero) {
 
 TEST_F(EvaluateTest, DrawAdjustmentKeptWhenNoneIsPending) {
     Load(Middlegame);
-    DrawTendency = 10;
+    Eval.DrawTendency = 10;
     RootNode.lineFlags |= LineFlag::DrawAdjustPending;
     EvaluateAt(45);
     ASSERT_EQ(DrawAdjustment, -10);
@@ -111,8 +113,8 @@ TEST_F(EvaluateTest, CastlingRightsAreMadeExactBeforeTheTables) {
     Evaluate(RootNode);
     EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling,
               LineFlag::WhiteQueenSide | LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
-    EXPECT_EQ(WhiteKingHome, SqE1);
-    EXPECT_EQ(BlackKingHome, SqG8);
+    EXPECT_EQ(Eval.WhiteKingHome, SqE1);
+    EXPECT_EQ(Eval.BlackKingHome, SqG8);
     EXPECT_NE(RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
 }
 
@@ -126,9 +128,9 @@ TEST_F(EvaluateTest, QueenTakenByQueenIsEvaluatedAsTraded) {
     const int32_t material = NonPawnMaterial;
     Evaluate(RootNode);
     // Inside the evaluation black had no queen: no queens on, no castling bonus.
-    EXPECT_FALSE(QueensOn);
+    EXPECT_FALSE(Eval.QueensOn);
     EXPECT_EQ(CastlingBonus, 0);
-    EXPECT_EQ(WhiteKingWeight, 0);
+    EXPECT_EQ(Eval.WhiteKingWeight, 0);
     // Afterwards the count and the material are exact again.
     EXPECT_EQ(BlackQueenKind->onBoard, 1);
     EXPECT_EQ(NonPawnMaterial, material);
@@ -146,19 +148,19 @@ TEST_F(EvaluateTest, QueenTakenWhenTheCapturerHasNoQueenChangesNothing) {
     Evaluate(RootNode);
     EXPECT_EQ(BlackQueenKind->onBoard, 0);
     EXPECT_EQ(NonPawnMaterial, material);
-    EXPECT_FALSE(QueensOn);
+    EXPECT_FALSE(Eval.QueensOn);
     // A black queen taken by a white queen, black to move: white's count drops.
     Load("rnbQkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNB1KBNR B KQkq -");
     RootNode.captured = &NodePool[1];
     Evaluate(RootNode);
-    EXPECT_FALSE(QueensOn);
+    EXPECT_FALSE(Eval.QueensOn);
     EXPECT_EQ(WhiteQueenKind->onBoard, 1);
     // The same capture made by a non-queen piece with a queen still at home
     // does count: white's queen on d1 is taken as traded.
     Load("rnbBkbnr/pppp1ppp/8/4p3/8/8/PPPP1PPP/RNBQKBNR B KQkq -");
     RootNode.captured = &NodePool[1];
     Evaluate(RootNode);
-    EXPECT_FALSE(QueensOn);
+    EXPECT_FALSE(Eval.QueensOn);
     EXPECT_EQ(WhiteQueenKind->onBoard, 1);
 }
 

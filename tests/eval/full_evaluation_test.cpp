@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "eval/eval_state.h"
 #include "eval_fixture.h"
 
 namespace vigil::testing {
@@ -22,9 +23,9 @@ TEST_F(FullEvaluationTest, ClosenessAndPawnCountTables) {
 TEST_F(FullEvaluationTest, StartPositionFacts) {
     Load(nullptr);
     Full();
-    EXPECT_TRUE(QueensOn);
+    EXPECT_TRUE(Eval.QueensOn);
     EXPECT_TRUE(IsMiddlegame());
-    EXPECT_FALSE(WhiteKingActive || BlackKingActive || BothKingsActive);
+    EXPECT_FALSE(Eval.WhiteKingActive || Eval.BlackKingActive || Eval.BothKingsActive);
     EXPECT_EQ(WhitePawnKind->currentValue, 52);
     EXPECT_EQ(BlackPawnKind->currentValue, 52);
     EXPECT_EQ(WhiteKnightKind->currentValue, 191);
@@ -34,18 +35,18 @@ TEST_F(FullEvaluationTest, StartPositionFacts) {
     EXPECT_EQ(WhiteBishopKind->currentValue, 205 + 18);
     EXPECT_EQ(BlackBishopKind->currentValue, 205 + 18);
     EXPECT_EQ(CastlingBonus, 23);
-    EXPECT_EQ(WhiteKingHome, SqG1);
-    EXPECT_EQ(BlackKingHome, SqG8);
+    EXPECT_EQ(Eval.WhiteKingHome, SqG1);
+    EXPECT_EQ(Eval.BlackKingHome, SqG8);
     EXPECT_EQ(RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
-    EXPECT_EQ(WhiteKingWeight, -6);
-    EXPECT_EQ(BlackKingWeight, -6);
-    EXPECT_EQ(WhiteKingTarget, SqE5);
-    EXPECT_EQ(PassedPawnTable, NormalPassedTable);
+    EXPECT_EQ(Eval.WhiteKingWeight, -6);
+    EXPECT_EQ(Eval.BlackKingWeight, -6);
+    EXPECT_EQ(Eval.WhiteKingTarget, SqE5);
+    EXPECT_EQ(Eval.PassedPawnTable, NormalPassedTable);
     EXPECT_EQ(OpenFileBonus, 10);
     EXPECT_EQ(HalfOpenFileBonus, 6);
     for (int side = 0; side < 2; ++side) {
         for (int file = 0; file < 8; ++file) {
-            EXPECT_EQ(RookPressure[side][file], 5);
+            EXPECT_EQ(Eval.RookPressure[side][file], 5);
             EXPECT_EQ(IsolatedPawnPenalty[side][file], 3);
             EXPECT_EQ(IsolatedGroupPenalty[side][file], 22);
         }
@@ -94,27 +95,27 @@ TEST_F(FullEvaluationTest, EndgameClassification) {
         int32_t score = Full();
         EXPECT_FALSE(IsMiddlegame());
         EXPECT_EQ(score - NodeScoreSum() - c.pawnTerms, c.nonPieceTerms);
-        EXPECT_EQ(PassedPawnTable, c.passedTable);
+        EXPECT_EQ(Eval.PassedPawnTable, c.passedTable);
         EXPECT_EQ(WhitePawnKind->currentValue, c.whitePawnValue);
         EXPECT_EQ(BlackPawnKind->currentValue, c.blackPawnValue);
-        EXPECT_EQ(WhiteKingWeight, c.whiteWeight);
-        EXPECT_EQ(BlackKingWeight, c.blackWeight);
-        EXPECT_EQ(SquareName(WhiteKingTarget), c.whiteTarget);
-        EXPECT_EQ(SquareName(BlackKingTarget), c.blackTarget);
-        EXPECT_EQ(WhiteBare, c.whiteBare);
-        EXPECT_EQ(BlackBare, c.blackBare);
-        EXPECT_EQ(Balance, c.balance);
-        EXPECT_EQ(WhiteKingHome, NoSquare);
-        EXPECT_EQ(BlackKingHome, NoSquare);
+        EXPECT_EQ(Eval.WhiteKingWeight, c.whiteWeight);
+        EXPECT_EQ(Eval.BlackKingWeight, c.blackWeight);
+        EXPECT_EQ(SquareName(Eval.WhiteKingTarget), c.whiteTarget);
+        EXPECT_EQ(SquareName(Eval.BlackKingTarget), c.blackTarget);
+        EXPECT_EQ(Eval.WhiteBare, c.whiteBare);
+        EXPECT_EQ(Eval.BlackBare, c.blackBare);
+        EXPECT_EQ(Eval.Balance, c.balance);
+        EXPECT_EQ(Eval.WhiteKingHome, NoSquare);
+        EXPECT_EQ(Eval.BlackKingHome, NoSquare);
     }
 }
 
 TEST_F(FullEvaluationTest, OppositeBishopsWithoutPawnEdgeStillFlagSingleBishopColours) {
     Load("4k3/8/8/3b4/8/8/3P4/2B1K3 W - -");
     Full();
-    EXPECT_EQ(WhiteBishopColour, 0);  // c1
-    EXPECT_EQ(BlackBishopColour, 1);  // d5
-    EXPECT_TRUE(BothKingsActive);
+    EXPECT_EQ(Eval.WhiteBishopColour, 0);  // c1
+    EXPECT_EQ(Eval.BlackBishopColour, 1);  // d5
+    EXPECT_TRUE(Eval.BothKingsActive);
 }
 
 TEST_F(FullEvaluationTest, SingleBishopOnAPawnNodeGivesItsOwnSquareColour) {
@@ -132,7 +133,7 @@ TEST_F(FullEvaluationTest, SingleBishopOnAPawnNodeGivesItsOwnSquareColour) {
     }
     ASSERT_EQ(WhiteBishopKind->onBoard, 1);
     Full();
-    EXPECT_EQ(WhiteBishopColour, (0 + 3) & 1);  // d1
+    EXPECT_EQ(Eval.WhiteBishopColour, (0 + 3) & 1);  // d1
 }
 
 struct HomeCase {
@@ -164,8 +165,8 @@ TEST_F(FullEvaluationTest, KingHomesAndTheKingMoveFlag) {
         Load(c.text);
         RootNode.lineFlags ^= LineFlag::KingMoveReevaluates;  // must be rewritten either way
         Full();
-        EXPECT_EQ(WhiteKingHome == NoSquare ? "none" : SquareName(WhiteKingHome), c.whiteHome);
-        EXPECT_EQ(BlackKingHome == NoSquare ? "none" : SquareName(BlackKingHome), c.blackHome);
+        EXPECT_EQ(Eval.WhiteKingHome == NoSquare ? "none" : SquareName(Eval.WhiteKingHome), c.whiteHome);
+        EXPECT_EQ(Eval.BlackKingHome == NoSquare ? "none" : SquareName(Eval.BlackKingHome), c.blackHome);
         EXPECT_EQ((RootNode.lineFlags & LineFlag::KingMoveReevaluates) != 0, c.reevaluateKingMoves);
     }
 }
@@ -175,9 +176,9 @@ TEST_F(FullEvaluationTest, FileTablesFollowPawnsAndRooks) {
     Load("r3k3/1p6/8/8/8/8/1P6/R3K3 W - -");
     Full();
     const int w = SideIndex(White), b = SideIndex(Black);
-    EXPECT_EQ(RookPressure[w][0], 6);
-    EXPECT_EQ(RookPressure[w][1], 0);
-    EXPECT_EQ(RookPressure[b][0], 6);
+    EXPECT_EQ(Eval.RookPressure[w][0], 6);
+    EXPECT_EQ(Eval.RookPressure[w][1], 0);
+    EXPECT_EQ(Eval.RookPressure[b][0], 6);
     // Black rook and no black pawn on the file: white's penalties rise.
     EXPECT_EQ(IsolatedPawnPenalty[w][0], 9);
     EXPECT_EQ(IsolatedGroupPenalty[w][0], 34);
@@ -186,7 +187,7 @@ TEST_F(FullEvaluationTest, FileTablesFollowPawnsAndRooks) {
     // Pure pawn ending: d = 5 and no rook terms.
     Load("4k3/1p6/8/8/8/8/1P6/4K3 W - -");
     Full();
-    EXPECT_EQ(RookPressure[w][0], 5);
+    EXPECT_EQ(Eval.RookPressure[w][0], 5);
     EXPECT_EQ(IsolatedPawnPenalty[w][0], 3);
 }
 
@@ -212,7 +213,7 @@ TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
 TEST_F(FullEvaluationTest, ContemptFavoursTheEngineColour) {
     Load("r1bqk2r/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQK2R W KQkq -");
     const int32_t base = Full();
-    Contempt = 15;
+    Eval.Contempt = 15;
     EngineColour = White;
     EXPECT_EQ(Full(), base + 15);
     EngineColour = Black;

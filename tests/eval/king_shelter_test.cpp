@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "eval/eval_state.h"
 #include "eval_fixture.h"
 
 namespace vigil::testing {
@@ -73,10 +74,10 @@ TEST_F(KingShelterTest, ShieldTermsAroundTheHome) {
         SCOPED_TRACE(std::string(c.text) + " " + c.square);
         Prepare(c.text);
         if (c.colour > 0) {
-            ASSERT_EQ(WhiteKingHome, SqG1);
+            ASSERT_EQ(Eval.WhiteKingHome, SqG1);
             WhiteKingShelter(Sq(c.square));
         } else {
-            ASSERT_NE(BlackKingHome, NoSquare);
+            ASSERT_NE(Eval.BlackKingHome, NoSquare);
             BlackKingShelter(Sq(c.square));
         }
         EXPECT_EQ(NonzeroEntries(PawnType, c.colour), c.ownPawns);

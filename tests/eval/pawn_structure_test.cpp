@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "eval/eval_state.h"
 #include "eval_fixture.h"
 
 namespace vigil::testing {
@@ -60,8 +61,8 @@ TEST_F(PawnStructureTest, FileSummaryRecords) {
     // White pawns e2, e4; black pawn d6.
     Load("4k3/8/3p4/8/4P3/8/4P3/4K3 W - -");
     Full();
-    const PawnFileRecords& w = PawnFileSummary[SideIndex(White)];
-    const PawnFileRecords& b = PawnFileSummary[SideIndex(Black)];
+    const PawnFileRecords& w = Eval.PawnFileSummary[SideIndex(White)];
+    const PawnFileRecords& b = Eval.PawnFileSummary[SideIndex(Black)];
     struct Case { int32_t actual, expected; const char* what; };
     const Case cases[] = {
         {w[4].rearRank, 1, "white e rear"},    {w[4].frontRank, 3, "white e front"},

@@ -1,12 +1,14 @@
 #include "table_fixture.h"
 
+#include "eval/eval_state.h"
+
 namespace vigil::tabletest {
 namespace {
 
 class SquareControlTest : public TableTest {};
 
-int WhiteControl(const char* square) { return ControlValue[Sq(square)]; }
-int BlackControl(const char* square) { return ControlValue[Sq(square) + 8]; }
+int WhiteControl(const char* square) { return Eval.ControlValue[Sq(square)]; }
+int BlackControl(const char* square) { return Eval.ControlValue[Sq(square) + 8]; }
 
 // A middlegame with queens: both sides castled short, g2 missing.
 constexpr const char* CastledNoG2 = "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1P1P/R1BQ1RK1 w - -";
@@ -81,7 +83,7 @@ TEST_F(SquareControlTest, PawnAndProtectedMinorFlags) {
         Evaluate(c.position);
         const Square s = Sq(c.square);
         const char* name = c.position ? c.position : "start";
-        EXPECT_EQ(BoardFlags[s], c.boardFlags) << name << " " << c.square;
+        EXPECT_EQ(Eval.BoardFlags[s], c.boardFlags) << name << " " << c.square;
         EXPECT_EQ((WhiteSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.whiteProtected) << name << " " << c.square;
         EXPECT_EQ((BlackSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.blackProtected) << name << " " << c.square;
     }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "board/move_generation.h"
+#include "eval/eval_state.h"
 #include "eval_fixture.h"
 #include "game/host_moves.h"
 #include "game/position.h"
@@ -81,15 +82,15 @@ Snapshot Take(const std::string& text) {
         for (PieceNode* node : PiecesOf(colour)) snap.nodes[{colour, node->square}] = {node->type, node->score};
     }
     for (int code = 0; code < 13; ++code) snap.values[code] = KindByCode[code].currentValue;
-    snap.homes[0] = WhiteKingHome;
-    snap.homes[1] = BlackKingHome;
-    snap.targets[0] = WhiteKingTarget;
-    snap.targets[1] = BlackKingTarget;
-    snap.active[0] = WhiteKingActive;
-    snap.active[1] = BlackKingActive;
-    snap.weights[0] = WhiteKingWeight;
-    snap.weights[1] = BlackKingWeight;
-    snap.passedTable = PassedPawnTable;
+    snap.homes[0] = Eval.WhiteKingHome;
+    snap.homes[1] = Eval.BlackKingHome;
+    snap.targets[0] = Eval.WhiteKingTarget;
+    snap.targets[1] = Eval.BlackKingTarget;
+    snap.active[0] = Eval.WhiteKingActive;
+    snap.active[1] = Eval.BlackKingActive;
+    snap.weights[0] = Eval.WhiteKingWeight;
+    snap.weights[1] = Eval.BlackKingWeight;
+    snap.passedTable = Eval.PassedPawnTable;
     snap.castlingBonus = CastlingBonus;
     snap.openBonus = OpenFileBonus;
     snap.halfOpenBonus = HalfOpenFileBonus;

@@ -78,14 +78,14 @@ protected:
 
 TEST_F(InterfaceTest, EngineInitCopiesCallbacksResetsOptionsAndPointsHooksAtBridges) {
     Srch.CurrentOptions.contempt = 30;
-    Contempt = 30;
+    Eval.Contempt = 30;
     Srch.QuickMoveThreshold = 0;
     HostCallbacks callbacks = FullHost;
     InitialiseEngine(&callbacks, &engine);
     callbacks = HostCallbacks{};  // the host's table need not outlive the call
 
     EXPECT_EQ(Srch.CurrentOptions.contempt, 0);
-    EXPECT_EQ(Contempt, 0);
+    EXPECT_EQ(Eval.Contempt, 0);
     EXPECT_EQ(Srch.CurrentOptions.noWinRule, 1);
     EXPECT_EQ(Srch.CurrentOptions.rootFloor, -9999);
     EXPECT_EQ(Srch.QuickMoveThreshold, -9999);
@@ -112,7 +112,7 @@ TEST_F(InterfaceTest, OperationsStoreWhatTheHostGives) {
     EXPECT_EQ(Srch.CurrentOptions.noTacticalReduction, 1);
     EXPECT_EQ(Srch.CurrentOptions.noWinRule, 0);
     EXPECT_EQ(Srch.CurrentOptions.contempt, 25);
-    EXPECT_EQ(Contempt, 25);  // the evaluation's copy
+    EXPECT_EQ(Eval.Contempt, 25);  // the evaluation's copy
     EXPECT_EQ(Srch.CurrentOptions.rootFloor, -500);
     EXPECT_EQ(Srch.CurrentOptions.clearHashEachThink, 1);
 }
@@ -135,7 +135,7 @@ TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
         const int32_t options[7] = {INT32_MIN, INT32_MAX, -7, INT32_MIN, c.contempt, c.rootFloor, INT32_MAX};
         engine.SetOptions(options);
         EXPECT_EQ(Srch.CurrentOptions.contempt, c.expectedContempt) << c.contempt;
-        EXPECT_EQ(Contempt, c.expectedContempt) << c.contempt;
+        EXPECT_EQ(Eval.Contempt, c.expectedContempt) << c.contempt;
         EXPECT_EQ(Srch.CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
         EXPECT_EQ(Srch.CurrentOptions.noTacticalReduction, INT32_MIN);
         EXPECT_EQ(Srch.CurrentOptions.randomOpening, INT32_MAX);

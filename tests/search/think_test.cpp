@@ -162,7 +162,7 @@ TEST_F(ThinkTest, TheOpeningNoiseShrinksWithTheMoveNumberAndThenStops) {
             engine.SetOptions(randomOpening);
             engine.SetTimeControl(0, 2, 0, 0, 0);
             engine.Go(1, 0);
-            seen.insert(OpeningNoise);
+            seen.insert(Eval.OpeningNoise);
         }
         EXPECT_GE(*seen.begin(), c.low);
         EXPECT_LE(*seen.rbegin(), c.high);
@@ -175,7 +175,7 @@ TEST_F(ThinkTest, TheOpeningNoiseShrinksWithTheMoveNumberAndThenStops) {
     engine.SetOptions(defaults);
     engine.SetMoveNumber(5);
     engine.Go(1, 0);
-    EXPECT_EQ(OpeningNoise, 0);
+    EXPECT_EQ(Eval.OpeningNoise, 0);
 }
 
 TEST_F(ThinkTest, MultiLineReportsEachLineWithItsOwnFirstMove) {
