@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "board/board_check.h"
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "board/search_node.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"
@@ -145,8 +145,8 @@ FuzzHost& FuzzHost::Start(EndgameAnswer endgame) {
 
 int FuzzHost::Go(int lines, int mode, ThinkBudget budget) {
     // The board state is large: keep it off the stack.
-    static auto before = std::make_unique<BoardState>();
-    static auto after = std::make_unique<BoardState>();
+    static auto before = std::make_unique<BoardSnapshot>();
+    static auto after = std::make_unique<BoardSnapshot>();
     CaptureBoardState(*before);
     CallbacksLeft = budget.callbacks < 1 ? 1 : budget.callbacks;
     Action = budget.action;

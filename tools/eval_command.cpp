@@ -7,7 +7,6 @@
 #include "board/board.h"
 #include "board/search_node.h"
 #include "commands.h"
-#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "eval/full_evaluation.h"
@@ -32,7 +31,7 @@ int TableEntry(char letter, Square square) {
 }
 
 const PieceKind* KindOfLetter(char letter) {
-    for (const PieceKind& kind : KindByCode)
+    for (const PieceKind& kind : Brd.KindByCode)
         if (kind.letter == letter) return &kind;
     return nullptr;
 }
@@ -60,9 +59,9 @@ void PrintArray(Value value) {
 template <typename Value>
 void PrintColourArrays(const char* key, Value value) {
     std::printf(",\"%s\":{\"w\":", key);
-    PrintArray([&](Square s) { return value(WhiteSide, s); });
+    PrintArray([&](Square s) { return value(Brd.WhiteSide, s); });
     std::printf(",\"b\":");
-    PrintArray([&](Square s) { return value(BlackSide, s); });
+    PrintArray([&](Square s) { return value(Brd.BlackSide, s); });
     std::printf("}");
 }
 
@@ -80,7 +79,7 @@ void PrintPieces() {
 }
 
 void PrintJson(int32_t score) {
-    std::printf("{\"score\":%d,\"static\":%d,\"values\":{", score, RootNode.staticScore);
+    std::printf("{\"score\":%d,\"static\":%d,\"values\":{", score, Brd.RootNode.staticScore);
     for (int i = 0; TableLetters[i]; ++i)
         std::printf("%s\"%c\":%d", i ? "," : "", TableLetters[i], KindOfLetter(TableLetters[i])->currentValue);
     std::printf("},\"tables\":{");
@@ -98,8 +97,8 @@ void PrintJson(int32_t score) {
         "\"FutilityBase\":%d,\"PassedPawnTable\":\"%s\",\"OpenFileBonus\":%d,\"HalfOpenFileBonus\":%d,"
         "\"NonPawnMaterial\":%d,\"lineFlags\":%d}",
         Eval.QueensOn, Eval.WhiteKingActive, Eval.BlackKingActive, Eval.BothKingsActive, IndexOfSquare(Eval.WhiteKingHome),
-        IndexOfSquare(Eval.BlackKingHome), CastlingBonus, SideToMoveBonus, FutilityBase, PassedTableName(), OpenFileBonus,
-        HalfOpenFileBonus, NonPawnMaterial, RootNode.lineFlags);
+        IndexOfSquare(Eval.BlackKingHome), Brd.CastlingBonus, Brd.SideToMoveBonus, Brd.FutilityBase, PassedTableName(), Brd.OpenFileBonus,
+        Brd.HalfOpenFileBonus, Brd.NonPawnMaterial, Brd.RootNode.lineFlags);
     PrintPieces();
     std::printf("}\n");
 }
@@ -118,16 +117,16 @@ void PrintGrid(char letter) {
 
 void PrintSummary(int32_t score) {
     std::printf("score (white's view)  %d\n", score);
-    std::printf("static (side to move) %d\n", RootNode.staticScore);
+    std::printf("static (side to move) %d\n", Brd.RootNode.staticScore);
     std::printf("phase                 %s, NonPawnMaterial %d, queens %s\n",
-                IsMiddlegame() ? "middlegame" : "endgame", NonPawnMaterial, Eval.QueensOn ? "on" : "off");
+                IsMiddlegame() ? "middlegame" : "endgame", Brd.NonPawnMaterial, Eval.QueensOn ? "on" : "off");
     std::printf("active kings          white %s, black %s\n", Eval.WhiteKingActive ? "yes" : "no",
                 Eval.BlackKingActive ? "yes" : "no");
     std::printf("king homes            white %s, black %s\n", SquareName(Eval.WhiteKingHome).c_str(),
                 SquareName(Eval.BlackKingHome).c_str());
     std::printf("passed-pawn table     %s\n", PassedTableName());
     std::printf("castling bonus %d, side-to-move bonus %d, futility base %d, file bonus open %d / half-open %d\n",
-                CastlingBonus, SideToMoveBonus, FutilityBase, OpenFileBonus, HalfOpenFileBonus);
+                Brd.CastlingBonus, Brd.SideToMoveBonus, Brd.FutilityBase, Brd.OpenFileBonus, Brd.HalfOpenFileBonus);
     std::printf("values               ");
     for (int i = 0; TableLetters[i]; ++i)
         std::printf(" %c=%d", TableLetters[i], KindOfLetter(TableLetters[i])->currentValue);
@@ -153,9 +152,9 @@ int RunEval(int argc, char** argv) {
                               "castling field, en-passant field)";
         return BadInput(message.c_str());
     }
-    Evaluate(RootNode);
+    Evaluate(Brd.RootNode);
     // The white-view score of the same tables, without the side-to-move terms.
-    int32_t flags = RootNode.lineFlags;
+    int32_t flags = Brd.RootNode.lineFlags;
     int32_t score = FullEvaluation(flags);
     if (json) PrintJson(score);
     else PrintSummary(score);

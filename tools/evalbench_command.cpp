@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/board.h"
 #include "board/search_node.h"
 #include "commands.h"
 #include "eval/full_evaluation.h"
@@ -41,7 +42,7 @@ int RunEvalBench(int argc, char** argv) {
         if (!SetUpToolPosition(text)) return BadInput("bad benchmark position");
         const Clock::time_point start = Clock::now();
         for (long i = 0; i < calls; ++i) {
-            int32_t flags = RootNode.lineFlags;
+            int32_t flags = Brd.RootNode.lineFlags;
             checksum += FullEvaluation(flags);
         }
         total += Clock::now() - start;

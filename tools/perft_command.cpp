@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "board/move_text.h"
@@ -41,7 +42,7 @@ int PrintGeneratorOrder(int argc, char** argv, Move (*next)(SearchNode&), const 
     const char* text = nullptr;
     if (!PositionArgument(argc, argv, 0, text)) return BadInput(usage);
     if (!SetUpToolPosition(text)) return BadInput("malformed position text");
-    SearchNode& root = RootNode;
+    SearchNode& root = Brd.RootNode;
     bool first = true;
     for (Move move = next(root); move != NullMove; move = next(root)) {
         std::printf("%s%s", first ? "" : " ", MoveTextOnBoard(move).c_str());
@@ -67,9 +68,9 @@ int RunPerft(int argc, char** argv) {
     const char* text = nullptr;
     if (!PositionArgument(argc, argv, 1, text)) return BadInput(usage);
     if (!SetUpToolPosition(text)) return BadInput("malformed position text");
-    if (SideNotToMoveInCheck(RootNode)) return BadInput("illegal position: the side not to move is in check");
+    if (SideNotToMoveInCheck(Brd.RootNode)) return BadInput("illegal position: the side not to move is in check");
 
-    PerftResult result = RunPerft(RootNode, depth, checked);
+    PerftResult result = RunPerft(Brd.RootNode, depth, checked);
     for (int i = 0; i < result.rootMoveCount; ++i) {
         const PerftResult::RootMove& root = result.rootMoves[i];
         std::printf("%s: %" PRIu64 "\n", MoveTextOnBoard(root.move).c_str(), root.nodes);

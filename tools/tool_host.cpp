@@ -44,7 +44,7 @@ bool ToolHost::NewGame() {
 
 const char* ToolHost::SetPosition(const char* text) {
     if (engine_.SetPosition(text) != 0) return "malformed position text";
-    if (SideNotToMoveInCheck(RootNode)) return "illegal position: the side not to move is in check";
+    if (SideNotToMoveInCheck(Brd.RootNode)) return "illegal position: the side not to move is in check";
     for (int square = 0; square < 128; ++square)
         pawnOn_[square] = IsOnBoard(square) && Board[square]->type == PawnType;
     return nullptr;

@@ -37,7 +37,7 @@ std::atomic<uint64_t> Listings{0};
 
 std::vector<Move> LegalRootMoves() {
     Listings.fetch_add(1, std::memory_order_relaxed);
-    PerftResult result = RunPerft(RootNode, 1, false);
+    PerftResult result = RunPerft(Brd.RootNode, 1, false);
     std::vector<Move> moves;
     for (int i = 0; i < result.rootMoveCount; ++i) moves.push_back(result.rootMoves[i].move);
     return moves;
@@ -103,12 +103,12 @@ std::string SquareText(Square square) {
 
 // The current position as the board code's own text.
 std::string CurrentPositionText() {
-    UpdateCastlingRights(RootNode);
+    UpdateCastlingRights(Brd.RootNode);
     std::string text = BoardField();
-    text += RootNode.side == White ? " w " : " b ";
-    text += CastlingField(RootNode.lineFlags);
+    text += Brd.RootNode.side == White ? " w " : " b ";
+    text += CastlingField(Brd.RootNode.lineFlags);
     text += ' ';
-    text += (RootNode.nodeFlags & NodeFlag::EnPassant) ? SquareText(RootNode.epSquare) : "-";
+    text += (Brd.RootNode.nodeFlags & NodeFlag::EnPassant) ? SquareText(Brd.RootNode.epSquare) : "-";
     return text;
 }
 
@@ -160,7 +160,7 @@ bool PositionFromFen(const std::string& fen, GamePosition& position, std::string
         error = "FEN board '" + fields[0] + "' is not a position (ranks, pieces, one king a side, no pawn on rank 1 or 8)";
         return false;
     }
-    if (IsKingAttacked(RootNode.otherSide)) {
+    if (IsKingAttacked(Brd.RootNode.otherSide)) {
         error = "FEN position has the side not to move in check";
         return false;
     }
@@ -207,7 +207,7 @@ Snapshot TakeSnapshot(const GamePosition& position) {
     std::lock_guard lock(BoardLock);
     SetUp(position.text);
     for (Move move : position.moves) PlayGameMove(move);
-    return Snapshot{CurrentPositionText(), RootNode.side == White};
+    return Snapshot{CurrentPositionText(), Brd.RootNode.side == White};
 }
 
 std::vector<std::string> LegalMoves(const Snapshot& snapshot) {
@@ -261,13 +261,13 @@ Outcome GameOutcome(const Snapshot& snapshot) {
     std::lock_guard lock(BoardLock);
     SetUp(snapshot.text);
     if (!LegalRootMoves().empty()) return Outcome::Playing;
-    return IsKingAttacked(RootNode.side) ? Outcome::Checkmate : Outcome::Stalemate;
+    return IsKingAttacked(Brd.RootNode.side) ? Outcome::Checkmate : Outcome::Stalemate;
 }
 
 int PieceCount(const Snapshot& snapshot) {
     std::lock_guard lock(BoardLock);
     SetUp(snapshot.text);
-    return PieceTotal;
+    return Brd.PieceTotal;
 }
 
 }  // namespace vigil::uci::rules

@@ -1,5 +1,6 @@
 #include "board/attacks.h"
 
+#include "board/board.h"
 #include "board/geometry.h"
 
 namespace vigil {
@@ -64,10 +65,10 @@ Square FindThreat(Square square, const PieceNode* piece, int limit) {
     // 1. Pawns threaten by capture or promotion; one on its last rank acts as a queen.
     if (piece->code == WhitePawnCode) {
         if (square < 0x70) return WhitePawnThreat(square, limit);
-        piece = &NodePool[31];
+        piece = &Brd.NodePool[31];
     } else if (piece->code == BlackPawnCode) {
         if (square >= 0x10) return BlackPawnThreat(square, limit);
-        piece = &NodePool[1];
+        piece = &Brd.NodePool[1];
     }
     // 2. Limit 6 stands for the piece's own class.
     if (limit == ThreatsAboveOwnClass) limit = piece->pieceClass;

@@ -6,17 +6,6 @@
 
 namespace vigil {
 
-PieceNode NodePool[NodePoolSize];
-PieceNode BorderNode;
-PieceNode* BoardStorage[384];
-SideInfo WhiteSide;
-SideInfo BlackSide;
-int16_t SquareTableBlocks[6][128];
-int16_t EmptySquareTable[120];
-KeyEntry KeyStorage[7][128];
-int32_t NonPawnMaterial;
-int32_t PieceTotal;
-
 namespace {
 
 const int32_t* const KingLines = &Directions[0];
@@ -50,7 +39,7 @@ const KindRow KindRows[13] = {
 PieceKind MakeKind(int code) {
     const KindRow& row = KindRows[code];
     PieceKind kind{};
-    kind.kindLink = code < 12 ? &KindByCode[code + 1] : nullptr;
+    kind.kindLink = code < 12 ? &Brd.KindByCode[code + 1] : nullptr;
     kind.code = code;
     kind.type = row.type;
     kind.pieceClass = row.pieceClass;
@@ -61,7 +50,7 @@ PieceKind MakeKind(int code) {
     kind.firstDirection = row.first;
     kind.lastDirection = row.last;
     if (row.side == 0) {
-        kind.squareTable = EmptySquareTable;
+        kind.squareTable = Brd.EmptySquareTable;
         kind.enemyKing = EmptyNode;
     } else {
         kind.squareTable = SquareTableBlockOf(row.type) + (row.side == Black ? 8 : 0);
@@ -90,50 +79,59 @@ void ResetListHead(SideInfo& side) {
     side.head.colour = 0;
 }
 
+// What the module holds when it is loaded: the thirteen kinds, white as the
+// engine's colour, the random generator at 1, everything else zero. The
+// board itself is set up by ResetBoardModel.
+BoardState LoadTimeState() {
+    BoardState state{};
+    for (int code = 0; code < 13; ++code) state.KindByCode[code] = MakeKind(code);
+    state.EngineColour = White;
+    state.RandomState = 1;
+    return state;
+}
+
 }  // namespace
 
-PieceKind KindByCode[13] = {
-    MakeKind(0), MakeKind(1), MakeKind(2), MakeKind(3), MakeKind(4), MakeKind(5), MakeKind(6),
-    MakeKind(7), MakeKind(8), MakeKind(9), MakeKind(10), MakeKind(11), MakeKind(12)};
+BoardState Brd = LoadTimeState();
 
 void ResetBoardModel() {
-    ResetListHead(WhiteSide);
-    ResetListHead(BlackSide);
-    WhiteSide.opponent = &BlackSide;
-    BlackSide.opponent = &WhiteSide;
-    WhiteSide.lineFlagMask = ~LineFlag::WhiteCaptureAllowance;
-    BlackSide.lineFlagMask = ~LineFlag::BlackCaptureAllowance;
+    ResetListHead(Brd.WhiteSide);
+    ResetListHead(Brd.BlackSide);
+    Brd.WhiteSide.opponent = &Brd.BlackSide;
+    Brd.BlackSide.opponent = &Brd.WhiteSide;
+    Brd.WhiteSide.lineFlagMask = ~LineFlag::WhiteCaptureAllowance;
+    Brd.BlackSide.lineFlagMask = ~LineFlag::BlackCaptureAllowance;
 
-    for (PieceNode*& entry : BoardStorage) entry = &BorderNode;
+    for (PieceNode*& entry : Brd.BoardStorage) entry = &Brd.BorderNode;
     for (int s = 0; s < 128; ++s)
         if (IsOnBoard(s)) Board[s] = EmptyNode;
     Board[NoSquare] = EmptyNode;
 
     for (int i = 0; i < NodePoolSize; ++i) {
-        PieceNode& node = NodePool[i];
-        node.SetKind(&KindByCode[InitialKindCode(i)]);
+        PieceNode& node = Brd.NodePool[i];
+        node.SetKind(&Brd.KindByCode[InitialKindCode(i)]);
         node.square = NoSquare;
         node.score = 0;
         node.colour = 0;
         node.next = EmptyNode;
         node.prev = EmptyNode;
     }
-    BorderNode = *EmptyNode;
+    Brd.BorderNode = *EmptyNode;
 }
 
 void BuildPieceLists() {
-    PieceNode* last = &WhiteSide.head;
+    PieceNode* last = &Brd.WhiteSide.head;
     for (int i = 17; i <= 32; ++i) {
-        PieceNode* node = &NodePool[i];
+        PieceNode* node = &Brd.NodePool[i];
         if (node->colour == 0) continue;
         node->prev = last;
         last->next = node;
         last = node;
     }
     last->next = EmptyNode;
-    last = &BlackSide.head;
+    last = &Brd.BlackSide.head;
     for (int i = 15; i >= 0; --i) {
-        PieceNode* node = &NodePool[i];
+        PieceNode* node = &Brd.NodePool[i];
         if (node->colour == 0) continue;
         node->prev = last;
         last->next = node;

@@ -1,10 +1,12 @@
 // The one position the engine keeps: a 0x88 board of pointers to piece
 // records, the thirteen piece kinds, the pool of piece records, the two
-// per-colour records with their piece lists, and the material counters.
+// per-colour records with their piece lists, and the material counters; and
+// the board layer's state record that holds them.
 #pragma once
 
 #include <cstdint>
 
+#include "board/search_node.h"
 #include "board/stopwatch.h"
 #include "board/types.h"
 
@@ -78,73 +80,114 @@ struct SideInfo {
     PieceNode* ListHead() { return &head; }
 };
 
-// Kind records, in kind-chain order from the black king (code 0) to the
-// white king (code 12); KindByCode[6] is the empty kind.
-extern PieceKind KindByCode[13];
-inline PieceKind* const BlackKingKind = &KindByCode[0];
-inline PieceKind* const BlackQueenKind = &KindByCode[1];
-inline PieceKind* const BlackRookKind = &KindByCode[2];
-inline PieceKind* const BlackBishopKind = &KindByCode[3];
-inline PieceKind* const BlackKnightKind = &KindByCode[4];
-inline PieceKind* const BlackPawnKind = &KindByCode[5];
-inline PieceKind* const EmptyKind = &KindByCode[6];
-inline PieceKind* const WhitePawnKind = &KindByCode[7];
-inline PieceKind* const WhiteKnightKind = &KindByCode[8];
-inline PieceKind* const WhiteBishopKind = &KindByCode[9];
-inline PieceKind* const WhiteRookKind = &KindByCode[10];
-inline PieceKind* const WhiteQueenKind = &KindByCode[11];
-inline PieceKind* const WhiteKingKind = &KindByCode[12];
+constexpr int NodePoolSize = 33;
+
+// The board layer's state in one record, Brd: the position (board, kinds,
+// piece records, per-colour records, piece-square and key tables, counters,
+// the root node) and what every move reads besides it (the node counter,
+// the engine's colour, the evaluation's outputs, the incremental terms, the
+// random generator). There is one instance at a fixed address, so that
+// `Brd.NonPawnMaterial` costs what a plain global costs.
+struct BoardState {
+    // The position --------------------------------------------------------------
+
+    // Kind records, in kind-chain order from the black king (code 0) to the
+    // white king (code 12); KindByCode[6] is the empty kind.
+    PieceKind KindByCode[13];
+    // The 33 piece records with fixed roles: 0 black king, 1 black queen, 2-3
+    // black rooks, 4-5 bishops, 6-7 knights, 8-15 black pawns, 16 EmptyNode,
+    // 17-24 white pawns, 25-26 knights, 27-28 bishops, 29-30 rooks, 31 queen,
+    // 32 white king.
+    PieceNode NodePool[NodePoolSize];
+    PieceNode BorderNode;
+    // The board: 384 entries covering indices -128..255, so that any signed
+    // or unsigned 8-bit square can index it without a range check (Board).
+    PieceNode* BoardStorage[384];
+    SideInfo WhiteSide;
+    SideInfo BlackSide;
+    // Piece-square tables: one block of 128 entries per piece type (pawn ..
+    // king). White's entry for s is block[s], black's is block[s + 8].
+    int16_t SquareTableBlocks[6][128];
+    // EmptyNode's table: always zero, so moving "nothing" scores nothing.
+    int16_t EmptySquareTable[120];
+    // Key tables: seven blocks, owned by the six black kinds and the empty
+    // kind in chain order; the white kinds point 8 entries into blocks 0..5.
+    KeyEntry KeyStorage[7][128];
+    // Sum of baseValue over knights, bishops, rooks and queens of both colours.
+    int32_t NonPawnMaterial;
+    // Number of pieces on the board, kings and pawns included.
+    int32_t PieceTotal;
+    // The SearchNode of the game position, on which every think starts.
+    SearchNode RootNode;
+
+    // Besides the position -------------------------------------------------------
+
+    // Every MakeMove counts one node; a think starts the count at 0 and
+    // reports it to the host.
+    uint32_t NodeCount;
+    // The colour the engine plays: set with a new position and by every think.
+    int32_t EngineColour;
+    // The evaluation's outputs that every move reads. Added to every child's
+    // score: half of it favours the side to move.
+    int32_t SideToMoveBonus;
+    // Taken off the engine's own score while a draw adjustment is pending.
+    int32_t DrawAdjustment;
+    // Bonus for a king that castles (also added by the move that castles).
+    int32_t CastlingBonus;
+    // Base of the search's futility margin.
+    int32_t FutilityBase;
+    // Incremental terms (incremental.h), rebuilt by the full evaluation. Rook
+    // bonus on a file without own pawns: open when the enemy has none there
+    // either, half-open otherwise.
+    int32_t OpenFileBonus;
+    int32_t HalfOpenFileBonus;
+    // Per side (0 white, 1 black) and file.
+    int16_t IsolatedPawnPenalty[2][8];
+    int16_t IsolatedGroupPenalty[2][8];
+    // The random generator's state (random.h).
+    uint32_t RandomState;
+};
+
+extern BoardState Brd;
+
+// Fixed addresses inside the position, named as the code reads them.
+inline PieceKind* const BlackKingKind = &Brd.KindByCode[0];
+inline PieceKind* const BlackQueenKind = &Brd.KindByCode[1];
+inline PieceKind* const BlackRookKind = &Brd.KindByCode[2];
+inline PieceKind* const BlackBishopKind = &Brd.KindByCode[3];
+inline PieceKind* const BlackKnightKind = &Brd.KindByCode[4];
+inline PieceKind* const BlackPawnKind = &Brd.KindByCode[5];
+inline PieceKind* const EmptyKind = &Brd.KindByCode[6];
+inline PieceKind* const WhitePawnKind = &Brd.KindByCode[7];
+inline PieceKind* const WhiteKnightKind = &Brd.KindByCode[8];
+inline PieceKind* const WhiteBishopKind = &Brd.KindByCode[9];
+inline PieceKind* const WhiteRookKind = &Brd.KindByCode[10];
+inline PieceKind* const WhiteQueenKind = &Brd.KindByCode[11];
+inline PieceKind* const WhiteKingKind = &Brd.KindByCode[12];
+inline PieceNode* const EmptyNode = &Brd.NodePool[16];
+// Board[square] for square -128..255.
+inline PieceNode** const Board = Brd.BoardStorage + 128;
 
 // The kind of the given type and colour (type 7..12, colour +1 or -1).
 inline PieceKind* KindOf(int type, int colour) {
     assert(type >= PawnType && type <= KingType && (colour == White || colour == Black));
-    return &KindByCode[colour > 0 ? type : 12 - type];
+    return &Brd.KindByCode[colour > 0 ? type : 12 - type];
 }
-
-// The 33 piece records with fixed roles: 0 black king, 1 black queen, 2-3
-// black rooks, 4-5 bishops, 6-7 knights, 8-15 black pawns, 16 EmptyNode,
-// 17-24 white pawns, 25-26 knights, 27-28 bishops, 29-30 rooks, 31 queen,
-// 32 white king.
-constexpr int NodePoolSize = 33;
-extern PieceNode NodePool[NodePoolSize];
-inline PieceNode* const EmptyNode = &NodePool[16];
-extern PieceNode BorderNode;
 
 inline PieceNode* KingNodeOf(int colour) {
     assert(colour == White || colour == Black);
-    return &NodePool[colour > 0 ? 32 : 0];
+    return &Brd.NodePool[colour > 0 ? 32 : 0];
 }
 
-// The board: 384 entries covering indices -128..255, so that any signed or
-// unsigned 8-bit square can index it without a range check.
-extern PieceNode* BoardStorage[384];
-inline PieceNode** const Board = BoardStorage + 128;
-
-extern SideInfo WhiteSide;
-extern SideInfo BlackSide;
 inline SideInfo* SideInfoOf(int colour) {
     assert(colour == White || colour == Black);
-    return colour > 0 ? &WhiteSide : &BlackSide;
+    return colour > 0 ? &Brd.WhiteSide : &Brd.BlackSide;
 }
 
-// Piece-square tables: one block of 128 entries per piece type (pawn ..
-// king). White's entry for s is block[s], black's is block[s + 8].
-extern int16_t SquareTableBlocks[6][128];
-// EmptyNode's table: always zero, so moving "nothing" scores nothing.
-extern int16_t EmptySquareTable[120];
 inline int16_t* SquareTableBlockOf(int type) {
     assert(type >= PawnType && type <= KingType);
-    return SquareTableBlocks[type - PawnType];
+    return Brd.SquareTableBlocks[type - PawnType];
 }
-
-// Key tables: seven blocks, owned by the six black kinds and the empty kind
-// in chain order; the white kinds point 8 entries into blocks 0..5.
-extern KeyEntry KeyStorage[7][128];
-
-// Sum of baseValue over knights, bishops, rooks and queens of both colours.
-extern int32_t NonPawnMaterial;
-// Number of pieces on the board, kings and pawns included.
-extern int32_t PieceTotal;
 
 // Puts the kinds, nodes, board, list heads and lookups in their reset state:
 // every board entry BorderNode, the 64 squares and NoSquare EmptyNode, every

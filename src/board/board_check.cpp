@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "board/board.h"
 #include "board/incremental.h"
 
 namespace vigil {
@@ -17,7 +18,7 @@ std::string Describe(const char* format, long a = 0, long b = 0, long c = 0) {
 }
 
 int NodeIndex(const PieceNode* node) {
-    if (node >= NodePool && node < NodePool + NodePoolSize) return static_cast<int>(node - NodePool);
+    if (node >= Brd.NodePool && node < Brd.NodePool + NodePoolSize) return static_cast<int>(node - Brd.NodePool);
     return -1;
 }
 
@@ -36,10 +37,10 @@ std::string CheckSentinels() {
     if (EmptyNode->colour != 0 || EmptyNode->kind != EmptyKind || EmptyNode->next != EmptyNode)
         return "EmptyNode is not an empty sentinel";
     if (EmptyNode->score != 0) return Describe("EmptyNode has score %ld", EmptyNode->score);
-    if (BorderNode.colour != 0 || BorderNode.code != EmptyCode) return "BorderNode is not an empty sentinel";
+    if (Brd.BorderNode.colour != 0 || Brd.BorderNode.code != EmptyCode) return "BorderNode is not an empty sentinel";
     for (int index = -128; index <= 255; ++index) {
         if (IsOnBoard(index)) continue;
-        PieceNode* expected = index == NoSquare ? EmptyNode : &BorderNode;
+        PieceNode* expected = index == NoSquare ? EmptyNode : &Brd.BorderNode;
         if (Board[index] != expected) return Describe("off-board entry %ld is not its sentinel", index);
     }
     return {};
@@ -69,18 +70,18 @@ std::string CheckList(int colour, bool inList[NodePoolSize], int& length) {
 }
 
 std::string CheckNodeRoles() {
-    if (NodePool[0].kind != BlackKingKind || NodePool[32].kind != WhiteKingKind) return "a king node holds another kind";
-    if (NodePool[1].kind != BlackQueenKind || NodePool[31].kind != WhiteQueenKind) return "a queen node holds another kind";
+    if (Brd.NodePool[0].kind != BlackKingKind || Brd.NodePool[32].kind != WhiteKingKind) return "a king node holds another kind";
+    if (Brd.NodePool[1].kind != BlackQueenKind || Brd.NodePool[31].kind != WhiteQueenKind) return "a queen node holds another kind";
     for (int index : {2, 3})
-        if (NodePool[index].kind != BlackRookKind) return Describe("rook node %ld holds another kind", index);
+        if (Brd.NodePool[index].kind != BlackRookKind) return Describe("rook node %ld holds another kind", index);
     for (int index : {29, 30})
-        if (NodePool[index].kind != WhiteRookKind) return Describe("rook node %ld holds another kind", index);
+        if (Brd.NodePool[index].kind != WhiteRookKind) return Describe("rook node %ld holds another kind", index);
     return {};
 }
 
 std::string CheckNodesAndBoard(const bool inList[NodePoolSize]) {
     for (int index = 0; index < NodePoolSize; ++index) {
-        const PieceNode& node = NodePool[index];
+        const PieceNode& node = Brd.NodePool[index];
         if (index == 16 || inList[index]) continue;
         // Free, or captured with its square moved off the files.
         if (node.colour == 0) {
@@ -112,8 +113,8 @@ std::string CheckCounters() {
         }
     }
     for (int code = 0; code < 13; ++code)
-        if (KindByCode[code].onBoard != onBoard[code])
-            return Describe("kind %ld has onBoard %ld, counted %ld", code, KindByCode[code].onBoard, onBoard[code]);
+        if (Brd.KindByCode[code].onBoard != onBoard[code])
+            return Describe("kind %ld has onBoard %ld, counted %ld", code, Brd.KindByCode[code].onBoard, onBoard[code]);
     for (int colour : {White, Black}) {
         const FileCounts& held = SideInfoOf(colour)->pawnsOnFile;
         const FileCounts& counted = pawns[colour > 0 ? 0 : 1];
@@ -121,9 +122,9 @@ std::string CheckCounters() {
             if (held[file] != counted[file])
                 return Describe("pawnsOnFile of colour %ld, file %ld is %ld", colour, file, held[file]);
     }
-    if (NonPawnMaterial != nonPawnMaterial)
-        return Describe("NonPawnMaterial is %ld, counted %ld", NonPawnMaterial, nonPawnMaterial);
-    if (PieceTotal != pieceTotal) return Describe("PieceTotal is %ld, counted %ld", PieceTotal, pieceTotal);
+    if (Brd.NonPawnMaterial != nonPawnMaterial)
+        return Describe("NonPawnMaterial is %ld, counted %ld", Brd.NonPawnMaterial, nonPawnMaterial);
+    if (Brd.PieceTotal != pieceTotal) return Describe("PieceTotal is %ld, counted %ld", Brd.PieceTotal, pieceTotal);
     return {};
 }
 
@@ -181,22 +182,22 @@ void ScorePiecesFromTables() {
     }
 }
 
-void CaptureBoardState(BoardState& state) {
-    std::memcpy(state.board, BoardStorage, sizeof state.board);
-    for (int i = 0; i < NodePoolSize; ++i) state.nodes[i] = NodePool[i];
-    state.heads[0] = WhiteSide.head;
-    state.heads[1] = BlackSide.head;
+void CaptureBoardState(BoardSnapshot& state) {
+    std::memcpy(state.board, Brd.BoardStorage, sizeof state.board);
+    for (int i = 0; i < NodePoolSize; ++i) state.nodes[i] = Brd.NodePool[i];
+    state.heads[0] = Brd.WhiteSide.head;
+    state.heads[1] = Brd.BlackSide.head;
     for (int code = 0; code < 13; ++code) {
-        state.onBoard[code] = KindByCode[code].onBoard;
-        state.currentValue[code] = KindByCode[code].currentValue;
+        state.onBoard[code] = Brd.KindByCode[code].onBoard;
+        state.currentValue[code] = Brd.KindByCode[code].currentValue;
     }
-    state.pawnsOnFile[0] = WhiteSide.pawnsOnFile;
-    state.pawnsOnFile[1] = BlackSide.pawnsOnFile;
-    state.nonPawnMaterial = NonPawnMaterial;
-    state.pieceTotal = PieceTotal;
+    state.pawnsOnFile[0] = Brd.WhiteSide.pawnsOnFile;
+    state.pawnsOnFile[1] = Brd.BlackSide.pawnsOnFile;
+    state.nonPawnMaterial = Brd.NonPawnMaterial;
+    state.pieceTotal = Brd.PieceTotal;
 }
 
-std::string CompareBoardStates(const BoardState& before, const BoardState& after) {
+std::string CompareBoardStates(const BoardSnapshot& before, const BoardSnapshot& after) {
     for (int i = 0; i < 384; ++i)
         if (before.board[i] != after.board[i]) return Describe("board entry %ld changed", i - 128);
     for (int i = 0; i < NodePoolSize; ++i)

@@ -33,7 +33,7 @@ void ScorePiecesFromTables();
 // A full copy of everything MakeMove may change and UnmakeMove must restore:
 // every board entry, every node, both list heads, every kind's onBoard and
 // currentValue, both colours' pawnsOnFile and the two material counters.
-struct BoardState {
+struct BoardSnapshot {
     PieceNode* board[384];
     PieceNode nodes[NodePoolSize];
     PieceNode heads[2];
@@ -45,12 +45,12 @@ struct BoardState {
 };
 
 // Takes a copy of the current board state.
-void CaptureBoardState(BoardState& state);
+void CaptureBoardState(BoardSnapshot& state);
 
 // Compares two states; empty string when equal, else what differs first.
 // EmptyNode's `prev` is written by unlinking a list's last piece and means
 // nothing, and a node's copies of its kind's onBoard and currentValue are
 // never read; none of them is compared.
-std::string CompareBoardStates(const BoardState& before, const BoardState& after);
+std::string CompareBoardStates(const BoardSnapshot& before, const BoardSnapshot& after);
 
 }  // namespace vigil

@@ -1,20 +1,17 @@
 #include "board/board_state.h"
 
-#include <cstring>
-
-#include "board/eval_outputs.h"
-#include "board/incremental.h"
-#include "board/make_move.h"
+#include "board/board.h"
 
 namespace vigil {
 
 void ResetBoardState() {
-    NodeCount = 0;
-    EngineColour = White;
-    SideToMoveBonus = DrawAdjustment = CastlingBonus = FutilityBase = 0;
-    OpenFileBonus = HalfOpenFileBonus = 0;
-    std::memset(IsolatedPawnPenalty, 0, sizeof IsolatedPawnPenalty);
-    std::memset(IsolatedGroupPenalty, 0, sizeof IsolatedGroupPenalty);
+    Brd.NodeCount = 0;
+    Brd.EngineColour = White;
+    Brd.SideToMoveBonus = Brd.DrawAdjustment = Brd.CastlingBonus = Brd.FutilityBase = 0;
+    Brd.OpenFileBonus = Brd.HalfOpenFileBonus = 0;
+    for (auto& side : Brd.IsolatedPawnPenalty) for (int16_t& penalty : side) penalty = 0;
+    for (auto& side : Brd.IsolatedGroupPenalty) for (int16_t& penalty : side) penalty = 0;
+    Brd.RandomState = 1;
 }
 
 }  // namespace vigil

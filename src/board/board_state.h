@@ -1,7 +1,8 @@
-// The board layer's state besides the position itself: the node counter,
-// the engine's colour, the evaluation's outputs that every move reads and
-// the incremental terms. SetPosition builds the position; this resets the
-// rest to what the module holds when it is loaded.
+// The reset of the board layer's state (BoardState, board.h). SetPosition
+// builds the position and NewGame the key tables; this resets the rest (the
+// node counter, the engine's colour, the evaluation's outputs that every
+// move reads, the incremental terms, the random generator) to what the
+// module holds when it is loaded.
 #pragma once
 
 namespace vigil {

@@ -2,17 +2,14 @@
 
 #include <initializer_list>
 
-namespace vigil {
+#include "board/board.h"
 
-int32_t OpenFileBonus;
-int32_t HalfOpenFileBonus;
-int16_t IsolatedPawnPenalty[2][8];
-int16_t IsolatedGroupPenalty[2][8];
+namespace vigil {
 
 namespace {
 
 // The nodes that only ever hold rooks: two per colour.
-PieceNode* const RookOnlyNodes[4] = {&NodePool[29], &NodePool[30], &NodePool[2], &NodePool[3]};
+PieceNode* const RookOnlyNodes[4] = {&Brd.NodePool[29], &Brd.NodePool[30], &Brd.NodePool[2], &Brd.NodePool[3]};
 
 constexpr int DoubledPawnStep = 16;
 
@@ -20,7 +17,7 @@ constexpr int DoubledPawnStep = 16;
 int32_t IsolationOf(int side, int file) {
     const SideInfo* info = SideInfoOf(side);
     int s = SideIndex(side);
-    return info->pawnsOnFile[file] == 1 ? IsolatedPawnPenalty[s][file] : IsolatedGroupPenalty[s][file];
+    return info->pawnsOnFile[file] == 1 ? Brd.IsolatedPawnPenalty[s][file] : Brd.IsolatedGroupPenalty[s][file];
 }
 
 // Sum of the isolation penalties of the neighbouring files whose pawns have
@@ -46,7 +43,7 @@ int32_t RescoreRook(PieceNode* rook) {
     int32_t score = rook->kind->currentValue + rook->squareTable[rook->square];
     const SideInfo* own = SideInfoOf(rook->colour);
     if (own->pawnsOnFile[file] == 0)
-        score += own->opponent->pawnsOnFile[file] != 0 ? HalfOpenFileBonus : OpenFileBonus;
+        score += own->opponent->pawnsOnFile[file] != 0 ? Brd.HalfOpenFileBonus : Brd.OpenFileBonus;
     rook->score = score;
     return score - old;
 }
@@ -81,7 +78,7 @@ int32_t ShiftPawnValue(int side, int direction) {
 
 int32_t PawnEntersFile(int side, int file) {
     // 1. A pawn arriving with no neighbours is isolated itself.
-    int32_t result = HasNoNeighbours(side, file) ? -IsolatedPawnPenalty[SideIndex(side)][file] : 0;
+    int32_t result = HasNoNeighbours(side, file) ? -Brd.IsolatedPawnPenalty[SideIndex(side)][file] : 0;
     // 2. Joining own pawns on the file: a doubled-pawn step, no rook changes.
     if (SideInfoOf(side)->pawnsOnFile[file]++ != 0) return result - DoubledPawnStep;
     // 3. Neighbouring pawns that were isolated are no longer.
@@ -93,7 +90,7 @@ int32_t PawnEntersFile(int side, int file) {
 
 int32_t PawnLeavesFile(int side, int file) {
     // 1. A leaving isolated pawn takes its penalty with it.
-    int32_t result = HasNoNeighbours(side, file) ? IsolatedPawnPenalty[SideIndex(side)][file] : 0;
+    int32_t result = HasNoNeighbours(side, file) ? Brd.IsolatedPawnPenalty[SideIndex(side)][file] : 0;
     // 2. Own pawns remain on the file: the doubled-pawn step comes back.
     if (--SideInfoOf(side)->pawnsOnFile[file] != 0) return result + DoubledPawnStep;
     // 3. Neighbouring pawns that had only this file as neighbour become isolated.

@@ -8,14 +8,9 @@
 
 namespace vigil {
 
-// Rook bonus on a file without own pawns: open when the enemy has none there
-// either, half-open otherwise. Rebuilt by the full evaluation.
-extern int32_t OpenFileBonus;
-extern int32_t HalfOpenFileBonus;
-
-// Per side (0 white, 1 black) and file; rebuilt by the full evaluation.
-extern int16_t IsolatedPawnPenalty[2][8];
-extern int16_t IsolatedGroupPenalty[2][8];
+// The terms themselves (the open and half-open file bonuses and the
+// isolated pawn and group penalties) are members of the board's state
+// (board.h), rebuilt by the full evaluation.
 
 constexpr int SideIndex(int colour) { return colour > 0 ? 0 : 1; }
 

@@ -2,12 +2,10 @@
 
 #include "board/board_check.h"
 
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "board/incremental.h"
 
 namespace vigil {
-
-uint32_t NodeCount = 0;
 
 namespace {
 
@@ -29,10 +27,10 @@ int32_t CannotWinBitOf(int colour) {
 void ApplyDrawAdjustment(SearchNode& child) {
     if ((child.lineFlags & LineFlag::DrawAdjustPending) == 0) return;
     child.lineFlags &= ~LineFlag::DrawAdjustPending;
-    if (child.otherSide == EngineColour)
-        child.staticScore -= DrawAdjustment;
+    if (child.otherSide == Brd.EngineColour)
+        child.staticScore -= Brd.DrawAdjustment;
     else
-        child.staticScore += DrawAdjustment;
+        child.staticScore += Brd.DrawAdjustment;
 }
 
 // Moves a rook between two squares on the board, leaving `from` empty.
@@ -76,15 +74,15 @@ bool FinishCapture(SearchNode& parent, SearchNode& child, PieceNode* victim, Squ
     UnlinkNode(victim);
     victim->square += 8;
     victim->kind->onBoard -= 1;
-    PieceTotal -= 1;
+    Brd.PieceTotal -= 1;
     if (victim->type == PawnType) {
         // 3. A pawn: its file terms and its pawn-table terms go with it.
         child.staticScore += PawnLeavesFile(child.side, victimSquare & 7);
         child.staticScore -= child.sideInfo->pawnPushTable(victimSquare) + child.sideInfo->pawnCaptureTable(victimSquare);
     } else {
         // 4. A piece: the last one leaves a pawn ending, where pawns are worth more.
-        NonPawnMaterial -= victim->baseValue;
-        if (NonPawnMaterial == 0) {
+        Brd.NonPawnMaterial -= victim->baseValue;
+        if (Brd.NonPawnMaterial == 0) {
             child.nodeFlags |= NodeFlag::PawnEndingBoundary;
             child.staticScore += ShiftPawnValue(child.side, +100);
         }
@@ -113,7 +111,7 @@ void Promote(SearchNode& parent, SearchNode& child, PieceNode* mover, int toByte
     mover->kind->onBoard -= 1;
     mover->kind = PromotionKindOf(toByte, mover->colour);
     child.nodeFlags |= NodeFlag::Special;
-    if (NonPawnMaterial == 0) {
+    if (Brd.NonPawnMaterial == 0) {
         child.nodeFlags |= NodeFlag::PawnEndingBoundary;
         child.staticScore += ShiftPawnValue(child.side, -100);
     }
@@ -122,7 +120,7 @@ void Promote(SearchNode& parent, SearchNode& child, PieceNode* mover, int toByte
     int32_t promotedScore = mover->squareTable[to] + mover->currentValue;
     child.staticScore += mover->score - promotedScore;
     mover->score = promotedScore;
-    NonPawnMaterial += mover->baseValue;
+    Brd.NonPawnMaterial += mover->baseValue;
     child.staticScore -= PawnLeavesFile(parent.side, to & 7);
 }
 
@@ -156,7 +154,7 @@ void FinishKingMove(SearchNode& child, Square from, Square to) {
         rook = ShiftRook(to - 2, to + 1);
     if (rook != nullptr) {
         child.nodeFlags |= NodeFlag::Special;
-        child.staticScore -= RescoreRook(rook) + CastlingBonus;
+        child.staticScore -= RescoreRook(rook) + Brd.CastlingBonus;
     }
     if (child.side == Black)
         child.lineFlags &= ~(LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide);
@@ -178,11 +176,11 @@ void UncastleRook(Square from, Square to) {
 // Turns a promoted piece back into a pawn.
 void Unpromote(SearchNode& child, PieceNode* mover, Square to) {
     mover->kind->onBoard -= 1;
-    NonPawnMaterial -= mover->baseValue;
+    Brd.NonPawnMaterial -= mover->baseValue;
     mover->kind = KindOf(PawnType, mover->colour);
     mover->kind->onBoard += 1;
     mover->RefreshCopy();
-    if (NonPawnMaterial == 0) ShiftPawnValue(White, +100);
+    if (Brd.NonPawnMaterial == 0) ShiftPawnValue(White, +100);
     PawnEntersFile(child.otherSide, to & 7);
 }
 
@@ -201,13 +199,13 @@ void Uncapture(SearchNode& child, PieceNode* victim, PieceNode* mover, Square fr
     RelinkNode(victim);
     victim->square -= 8;
     victim->kind->onBoard += 1;
-    PieceTotal += 1;
+    Brd.PieceTotal += 1;
     // 2-3. Its pawn file or its material.
     if (victim->type == PawnType) {
         AddPawnOnFile(child.sideInfo, to & 7);
     } else {
-        if (NonPawnMaterial == 0) ShiftPawnValue(White, -100);
-        NonPawnMaterial += victim->baseValue;
+        if (Brd.NonPawnMaterial == 0) ShiftPawnValue(White, -100);
+        Brd.NonPawnMaterial += victim->baseValue;
     }
     // 4. A capturing pawn goes back to its own file.
     if (mover->type == PawnType) {
@@ -264,7 +262,7 @@ void MakeMove(SearchNode& parent, Move move, SearchNode& child) {
     const int toByte = ToByteOf(move);
     const Square to = DecodeToSquare(toByte);
     // 2. Count the node.
-    NodeCount += 1;
+    Brd.NodeCount += 1;
     // 3. The child inherits the line and passes the move to the other side.
     child.nodeFlags = 0;
     child.lineFlags = parent.lineFlags;
@@ -288,7 +286,7 @@ void MakeMove(SearchNode& parent, Move move, SearchNode& child) {
     child.savedPieceScore = mover->score;
     const int32_t movedScore = mover->squareTable[to] + mover->kind->currentValue;
     mover->score = movedScore;
-    child.staticScore = SideToMoveBonus - parent.staticScore - movedScore + child.savedPieceScore;
+    child.staticScore = Brd.SideToMoveBonus - parent.staticScore - movedScore + child.savedPieceScore;
     // 8. No hint yet; remember the move as played.
     child.hintTo = static_cast<int8_t>(NoSquare);
     child.SetLastMove(move);

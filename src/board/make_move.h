@@ -14,10 +14,6 @@ namespace vigil {
 // rook, bishop or knight of the colour the encoding names.
 PieceKind* PromotionKindOf(int toByte, int colour);
 
-// Every MakeMove counts one node; a think starts the count at 0 and reports
-// it to the host.
-extern uint32_t NodeCount;
-
 // Plays `move` from `parent` into `child`: changes the board, the lists and
 // the counters, fills the child's per-ply fields and carries the static
 // score over incrementally. The move must be pseudo-legal here (or NullMove).

@@ -38,7 +38,7 @@ uint64_t CountPaths(SearchNode& node, int depth, std::string& failure);
 // the restored board.
 template <bool Checked>
 uint64_t CountMove(SearchNode& node, Move move, SearchNode& child, int depth, std::string& failure, bool& legal) {
-    [[maybe_unused]] BoardState before;
+    [[maybe_unused]] BoardSnapshot before;
     if constexpr (Checked) CaptureBoardState(before);
     legal = PlayLegal(node, move, child);
     if (!legal) return 0;
@@ -52,7 +52,7 @@ uint64_t CountMove(SearchNode& node, Move move, SearchNode& child, int depth, st
     UnmakeMove(child);
     if constexpr (Checked) {
         if (failure.empty()) {
-            BoardState after;
+            BoardSnapshot after;
             CaptureBoardState(after);
             std::string fault = CompareBoardStates(before, after);
             if (!fault.empty()) failure = Where(node, move, "not restored: " + fault);

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
-#include "board/board.h"
 #include "board/types.h"
 
 namespace vigil {
+
+struct PieceNode;
+struct SideInfo;
 
 constexpr int PendingCapacity = 30;
 
@@ -62,6 +64,5 @@ struct SearchNode {
 };
 
 // The SearchNode of the game position.
-extern SearchNode RootNode;
 
 }  // namespace vigil

@@ -17,7 +17,7 @@ namespace vigil {
 
 // NonPawnMaterial at or above this is the middlegame, below it the endgame.
 constexpr int32_t MiddlegameMaterial = 2104;
-inline bool IsMiddlegame() { return NonPawnMaterial >= MiddlegameMaterial; }
+inline bool IsMiddlegame() { return Brd.NonPawnMaterial >= MiddlegameMaterial; }
 
 // Per-file terms ----------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #include "eval/evaluate.h"
 
 #include "board/make_move.h"
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval/full_evaluation.h"
 
@@ -19,14 +19,14 @@ PieceKind* AssumeQueenTrade(const SearchNode& node) {
     PieceKind* capturerQueen = KindOf(QueenType, -node.side);
     if (capturerQueen->onBoard == 0) return nullptr;
     capturerQueen->onBoard -= 1;
-    NonPawnMaterial -= QueenMaterial;
+    Brd.NonPawnMaterial -= QueenMaterial;
     return capturerQueen;
 }
 
 void UndoQueenTrade(PieceKind* capturerQueen) {
     if (capturerQueen == nullptr) return;
     capturerQueen->onBoard += 1;
-    NonPawnMaterial += QueenMaterial;
+    Brd.NonPawnMaterial += QueenMaterial;
 }
 
 // Moves the score toward 0 by at most DrawTendency, and inside the band of
@@ -54,15 +54,15 @@ void Evaluate(SearchNode& node) {
     if (node.side < 0) node.staticScore = -node.staticScore;
     // 6. Phase outputs.
     const bool middlegame = IsMiddlegame();
-    SideToMoveBonus = (middlegame ? 27 : 11) + Eval.OpeningNoise;
-    FutilityBase = middlegame ? 17 : 1;
+    Brd.SideToMoveBonus = (middlegame ? 27 : 11) + Eval.OpeningNoise;
+    Brd.FutilityBase = middlegame ? 17 : 1;
     // 7. Half the side-to-move bonus (division truncates toward zero).
-    node.staticScore += SideToMoveBonus / 2;
+    node.staticScore += Brd.SideToMoveBonus / 2;
     // 8. Draw adjustment while one is pending on this line.
     if (node.lineFlags & LineFlag::DrawAdjustPending) {
         int32_t adjustment = DrawAdjustmentOf(node.staticScore);
         node.staticScore -= adjustment;
-        DrawAdjustment = node.side == EngineColour ? adjustment : -adjustment;
+        Brd.DrawAdjustment = node.side == Brd.EngineColour ? adjustment : -adjustment;
     }
 }
 

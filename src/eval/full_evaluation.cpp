@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "board/incremental.h"
 #include "eval/passes.h"
@@ -52,8 +51,8 @@ void BuildFileTables(int32_t material) {
         for (int file = 0; file < 8; ++file) {
             Eval.RookPressure[own][file] = base + (info->pawnsOnFile[file] == 0 && ownRooks ? 6 : 0);
             bool exposed = info->opponent->pawnsOnFile[file] == 0 && enemyRooks;
-            IsolatedPawnPenalty[own][file] = static_cast<int16_t>(exposed ? 9 : 3);
-            IsolatedGroupPenalty[own][file] = static_cast<int16_t>(exposed ? 34 : 22);
+            Brd.IsolatedPawnPenalty[own][file] = static_cast<int16_t>(exposed ? 9 : 3);
+            Brd.IsolatedGroupPenalty[own][file] = static_cast<int16_t>(exposed ? 34 : 22);
         }
     }
 }
@@ -217,7 +216,7 @@ int32_t ClassifyEndgame(int32_t material) {
 
 // Step 6 of FullEvaluation: castling bonus and bishop pairs. Returns the change of the total.
 int32_t CastlingAndBishopPairs(bool middlegame) {
-    CastlingBonus = Eval.QueensOn && middlegame ? 23 : 0;
+    Brd.CastlingBonus = Eval.QueensOn && middlegame ? 23 : 0;
     int32_t pairBonus = middlegame ? 18 : 32;
     int32_t change = 0;
     for (int colour : {White, Black}) {
@@ -261,7 +260,7 @@ void SetKingHomes(int32_t& lineFlags, int32_t material) {
 
 // Step 8 of FullEvaluation: rebuild every table from the position. Returns the change of the total.
 int32_t BuildTables(int32_t lineFlags, int32_t material) {
-    std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks);
+    std::memset(Brd.SquareTableBlocks, 0, sizeof Brd.SquareTableBlocks);
     AnalysePawns();
     int32_t change = 0;
     // Without pieces the square control is not rebuilt: its BoardFlags keep
@@ -281,7 +280,7 @@ int32_t PawnStructureTerm(const PieceNode* pawn) {
     int file = FileOf(pawn->square);
     int own = SideIndex(pawn->colour);
     if (info->pawnsOnFile[file - 1] == 0 && info->pawnsOnFile[file + 1] == 0)
-        return info->pawnsOnFile[file] == 1 ? -IsolatedPawnPenalty[own][file] : -(IsolatedGroupPenalty[own][file] / 2);
+        return info->pawnsOnFile[file] == 1 ? -Brd.IsolatedPawnPenalty[own][file] : -(Brd.IsolatedGroupPenalty[own][file] / 2);
     return info->pawnsOnFile[file] > 1 ? -DoubledPawnPenalty : 0;
 }
 
@@ -303,10 +302,10 @@ int32_t ScorePieces() {
 }  // namespace
 
 int32_t FullEvaluation(int32_t& lineFlags) {
-    const int32_t material = NonPawnMaterial;
+    const int32_t material = Brd.NonPawnMaterial;
     const bool middlegame = material >= MiddlegameMaterial;
     // 1. Contempt, in favour of the engine's colour.
-    int32_t total = EngineColour > 0 ? Eval.Contempt : -Eval.Contempt;
+    int32_t total = Brd.EngineColour > 0 ? Eval.Contempt : -Eval.Contempt;
     // 2. Per-file tables.
     BuildFileTables(material);
     // 3. Values and phase flags.

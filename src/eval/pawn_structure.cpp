@@ -150,7 +150,7 @@ void WhiteCandidateTerm(int file) {
     int32_t value = (Eval.PassedPawnTable[rank] * 37) / 64;
     Square king = KingNodeOf(Black)->square;
     bool outsideSquare = RankOf(king) < rank || std::abs(FileOf(king) - file) > 7 - rank;
-    if (NonPawnMaterial <= RaceMaterial && outsideSquare) value += OutsideSquareBonus;
+    if (Brd.NonPawnMaterial <= RaceMaterial && outsideSquare) value += OutsideSquareBonus;
     int stopper = OnlyStopper(file, [&](int g) { return BlackFiles()[g].rearRank > rank; });
     if (stopper == -2) return;
     AddPawnFileTerm(Black, rank, stopper, stopper == file ? -value : value);
@@ -163,7 +163,7 @@ void BlackCandidateTerm(int file) {
     int32_t value = (Eval.PassedPawnTable[7 - rank] * 37) / 64;
     Square king = KingNodeOf(White)->square;
     bool outsideSquare = RankOf(king) > rank || std::abs(FileOf(king) - file) > rank;
-    if (NonPawnMaterial <= RaceMaterial && outsideSquare) value += OutsideSquareBonus;
+    if (Brd.NonPawnMaterial <= RaceMaterial && outsideSquare) value += OutsideSquareBonus;
     int stopper = OnlyStopper(file, [&](int g) { return WhiteFiles()[g].rearRank < rank; });
     if (stopper == -2) return;
     AddPawnFileTerm(White, rank, stopper, stopper == file ? -value : value);
@@ -173,14 +173,14 @@ void BlackCandidateTerm(int file) {
 void ScoreFiles() {
     int openFiles = 0;
     for (int file = 0; file < 8; ++file) {
-        if (WhiteSide.pawnsOnFile[file] == 0 && BlackSide.pawnsOnFile[file] == 0) ++openFiles;
+        if (Brd.WhiteSide.pawnsOnFile[file] == 0 && Brd.BlackSide.pawnsOnFile[file] == 0) ++openFiles;
         WhiteSupportTerm(file);
         WhiteCandidateTerm(file);
         BlackSupportTerm(file);
         BlackCandidateTerm(file);
     }
-    OpenFileBonus = openFiles <= 1 ? 10 : 9;
-    HalfOpenFileBonus = openFiles <= 1 ? 6 : 7;
+    Brd.OpenFileBonus = openFiles <= 1 ? 10 : 9;
+    Brd.HalfOpenFileBonus = openFiles <= 1 ? 6 : 7;
 }
 
 // Where a colour's pawns can capture, now or after advancing

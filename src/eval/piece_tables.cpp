@@ -10,7 +10,6 @@
 
 #include "board/board.h"
 #include "board/geometry.h"
-#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "board/incremental.h"
 #include "eval/passes.h"
@@ -129,7 +128,7 @@ void ScoreKingRace(Square pawn, int colour, int32_t blockValue) {
                 if (lonePawnLead) AddTableTerm(KingType, enemy, t, std::min(lead, 58));
             }
         } else {
-            AddTableTerm(KingType, enemy, t, enemyBare ? (NonPawnMaterial == 0 ? -34 : -12) : -10);
+            AddTableTerm(KingType, enemy, t, enemyBare ? (Brd.NonPawnMaterial == 0 ? -34 : -12) : -10);
         }
     }
 }
@@ -147,7 +146,7 @@ void ScorePassedSquare(Square s, int colour, const TableContext& context) {
     if (ownRank >= 3) SideInfoOf(colour)->squareFlags[s] |= SquareFlag::PassedAdvanced;
     const int32_t blockValue = value * 13 / 64;
     const Square ahead = s + 16 * colour;
-    if ((SideInfoOf(colour)->squareFlags[ahead] & SquareFlag::PawnReach) && NonPawnMaterial != 0)
+    if ((SideInfoOf(colour)->squareFlags[ahead] & SquareFlag::PawnReach) && Brd.NonPawnMaterial != 0)
         AddTableTerm(PawnType, colour, s, value / 4);
 
     if (HasPawnOf(colour, s)) {
@@ -163,8 +162,8 @@ void ScoreBlockadesAndOutposts(Square s) {
     const int rank = RankOf(s);
     const int file = FileOf(s);
     const uint16_t flags = Eval.BoardFlags[s];
-    const uint8_t whiteFlags = WhiteSide.squareFlags[s];
-    const uint8_t blackFlags = BlackSide.squareFlags[s];
+    const uint8_t whiteFlags = Brd.WhiteSide.squareFlags[s];
+    const uint8_t blackFlags = Brd.BlackSide.squareFlags[s];
 
     // 6. White blockader in front of a black pawn its pawns cannot chase.
     if (rank >= 3 && rank <= 5 && HasBlackPawn(s + 16) && !(blackFlags & SquareFlag::PawnReach)) {
@@ -316,7 +315,7 @@ int32_t ScoreCastling(const TableContext& context) {
             AddTableTerm(KingType, White, SqE1,
                          (Closeness(Eval.WhiteKingHome - SqE5) - Closeness(SqE1 - SqE5)) * Eval.WhiteKingWeight);
         else if (RankOf(Eval.WhiteKingHome) == 0)
-            total += CastlingBonus;
+            total += Brd.CastlingBonus;
     }
     // Black's terms do not ask for queens: without queens either the king
     // weights are 0 (middlegame) or the black king is active (endgame), and
@@ -326,7 +325,7 @@ int32_t ScoreCastling(const TableContext& context) {
             AddTableTerm(KingType, Black, SqE8,
                          (Closeness(Eval.BlackKingHome - SqE5) - Closeness(SqE8 - SqE5)) * Eval.BlackKingWeight);
         else if (RankOf(Eval.BlackKingHome) == 7)
-            total -= CastlingBonus;
+            total -= Brd.CastlingBonus;
     }
     return total;
 }

@@ -97,7 +97,7 @@ void GradeSquare(Square s) {
 
     // 1. White pawns attacking the square.
     if (RankOf(s) >= 2 && (HasWhitePawn(s - 15) || HasWhitePawn(s - 17))) {
-        WhiteSide.squareFlags[s] |= SquareFlag::PawnProtected;
+        Brd.WhiteSide.squareFlags[s] |= SquareFlag::PawnProtected;
         black = 1;
         flags = BoardFlag::WhitePawnAttacks;
         if (IsMinorOf(occupant, White)) flags |= BoardFlag::WhiteProtectedMinor;
@@ -107,10 +107,10 @@ void GradeSquare(Square s) {
         flags |= BoardFlag::BlackPawnAttacks;
         white = 1;
         if (!(flags & BoardFlag::WhitePawnAttacks)) {
-            BlackSide.squareFlags[s] |= SquareFlag::PawnProtected;
+            Brd.BlackSide.squareFlags[s] |= SquareFlag::PawnProtected;
             if (IsMinorOf(occupant, Black)) flags |= BoardFlag::BlackProtectedMinor;
         }
-        WhiteSide.squareFlags[s] &= static_cast<uint8_t>(~SquareFlag::PawnProtected);
+        Brd.WhiteSide.squareFlags[s] &= static_cast<uint8_t>(~SquareFlag::PawnProtected);
         flags &= static_cast<uint16_t>(~BoardFlag::WhiteProtectedMinor);
     }
     // 3. What stands on the square.

@@ -1,6 +1,7 @@
 #include "game/host_moves.h"
 
 #include "board/attacks.h"
+#include "board/board.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "board/search_node.h"
@@ -25,16 +26,16 @@ void AdvanceRoot(SearchNode& root, const SearchNode& child) {
 }  // namespace
 
 int PlayGameMove(Move move) {
-    SearchNode& root = RootNode;
+    SearchNode& root = Brd.RootNode;
     // 0. Only a legal move of the side to move is played; anything else
     //    leaves the game untouched.
     if (Board[FromSquareOf(move)]->colour != root.side || !IsGenerated(root, move)) return -1;
-    const uint32_t nodeCount = NodeCount;
+    const uint32_t nodeCount = Brd.NodeCount;
     SearchNode child = root;
     MakeMove(root, move, child);
     if (child.captured->type == KingType || IsKingAttacked(root.side)) {
         UnmakeMove(child);
-        NodeCount = nodeCount;
+        Brd.NodeCount = nodeCount;
         return -1;
     }
     // 1. The mover's clock stops.

@@ -8,14 +8,14 @@
 namespace vigil {
 
 void BuildKeyTables() {
-    std::memset(KeyStorage, 0, sizeof KeyStorage);
+    std::memset(Brd.KeyStorage, 0, sizeof Brd.KeyStorage);
     SeedRandom(0);
     int nextBlock = 0;
     int nextWhiteBlock = 0;
     for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) {
         // Black kinds and the empty kind own whole blocks; white kinds use the
         // off-board half of the black kinds' blocks.
-        kind->keyTable = kind->side > 0 ? KeyStorage[nextWhiteBlock++] + 8 : KeyStorage[nextBlock++];
+        kind->keyTable = kind->side > 0 ? Brd.KeyStorage[nextWhiteBlock++] + 8 : Brd.KeyStorage[nextBlock++];
         for (int s = 0; s <= 0x77; ++s) {
             if (!IsOnBoard(s)) continue;
             uint32_t r1 = static_cast<uint32_t>(NextRandom());
@@ -25,7 +25,7 @@ void BuildKeyTables() {
             kind->keyTable[s].check = static_cast<uint16_t>(r3);
         }
     }
-    std::memset(EmptySquareTable, 0, sizeof EmptySquareTable);
+    std::memset(Brd.EmptySquareTable, 0, sizeof Brd.EmptySquareTable);
 }
 
 }  // namespace vigil

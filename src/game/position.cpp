@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <cstring>
 
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "search/limits.h"
 #include "search/options.h"
 #include "search/repetition.h"
@@ -13,7 +13,6 @@
 namespace vigil {
 
 PositionRecord Position;
-SearchNode RootNode;
 
 const char StartPositionText[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq -";
 
@@ -148,12 +147,12 @@ bool BoardFieldIsValid(const char* field) {
 // else the first free pawn node of the colour switched to the piece's kind.
 PieceNode* TakeNode(int letter, int colour) {
     for (int i = 0; i < NodePoolSize; ++i) {
-        PieceNode* node = &NodePool[i];
+        PieceNode* node = &Brd.NodePool[i];
         if (node != EmptyNode && node->colour == 0 && node->letter == letter) return node;
     }
     int pawnLetter = colour > 0 ? 'P' : 'p';
     for (int i = 0; i < NodePoolSize; ++i) {
-        PieceNode* node = &NodePool[i];
+        PieceNode* node = &Brd.NodePool[i];
         if (node->colour != 0 || node->letter != pawnLetter) continue;
         PieceKind* kind = FindPromotedKind(std::toupper(letter), colour);
         if (kind == nullptr) return nullptr;
@@ -230,8 +229,8 @@ int ParsePosition(const char* text) {
     if (ParseFields(text + boardLength, record) != 0) return -1;
 
     Position = record;
-    WhiteSide.clock.Reset();
-    BlackSide.clock.Reset();
+    Brd.WhiteSide.clock.Reset();
+    Brd.BlackSide.clock.Reset();
     return 0;
 }
 
@@ -248,8 +247,8 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
     root.check = 0;
     // 2. Lists, board and node pool back to their reset state.
     ResetBoardModel();
-    WhiteSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::WhiteCannotWin : 0;
-    BlackSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::BlackCannotWin : 0;
+    Brd.WhiteSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::WhiteCannotWin : 0;
+    Brd.BlackSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::BlackCannotWin : 0;
     // 3. Pieces.
     PlaceBoardField(root, record.text);
     // 4. Side to move.
@@ -282,7 +281,7 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
     // 11. The game history starts with this position.
     PushRepetition(HashKey{root.key, root.check}, root.reversibleCount);
     // 12. The engine plays the side not to move until a think says otherwise.
-    EngineColour = root.otherSide;
+    Brd.EngineColour = root.otherSide;
     // 13. Counters.
     SaveBoard();
     RestoreBoard();
@@ -294,35 +293,35 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
 
 int SetPosition(const char* text) {
     if (ParsePosition(text) != 0) return -1;
-    return SetUpPosition(RootNode, Position);
+    return SetUpPosition(Brd.RootNode, Position);
 }
 
 void SaveBoard() {
-    std::memcpy(Snapshot.board, BoardStorage, sizeof Snapshot.board);
-    std::memcpy(static_cast<void*>(Snapshot.nodes), NodePool, sizeof Snapshot.nodes);
-    Snapshot.whiteFirst = WhiteSide.head.next;
-    Snapshot.blackFirst = BlackSide.head.next;
+    std::memcpy(Snapshot.board, Brd.BoardStorage, sizeof Snapshot.board);
+    std::memcpy(static_cast<void*>(Snapshot.nodes), Brd.NodePool, sizeof Snapshot.nodes);
+    Snapshot.whiteFirst = Brd.WhiteSide.head.next;
+    Snapshot.blackFirst = Brd.BlackSide.head.next;
 }
 
 void RestoreBoard() {
-    std::memcpy(BoardStorage, Snapshot.board, sizeof Snapshot.board);
-    std::memcpy(static_cast<void*>(NodePool), Snapshot.nodes, sizeof Snapshot.nodes);
-    WhiteSide.head.next = Snapshot.whiteFirst;
-    BlackSide.head.next = Snapshot.blackFirst;
+    std::memcpy(Brd.BoardStorage, Snapshot.board, sizeof Snapshot.board);
+    std::memcpy(static_cast<void*>(Brd.NodePool), Snapshot.nodes, sizeof Snapshot.nodes);
+    Brd.WhiteSide.head.next = Snapshot.whiteFirst;
+    Brd.BlackSide.head.next = Snapshot.blackFirst;
 
-    NonPawnMaterial = -2 * WhiteKingKind->baseValue;
+    Brd.NonPawnMaterial = -2 * WhiteKingKind->baseValue;
     for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) kind->onBoard = 0;
-    WhiteSide.pawnsOnFile = FileCounts{};
-    BlackSide.pawnsOnFile = FileCounts{};
-    PieceTotal = 0;
+    Brd.WhiteSide.pawnsOnFile = FileCounts{};
+    Brd.BlackSide.pawnsOnFile = FileCounts{};
+    Brd.PieceTotal = 0;
     for (int colour : {White, Black}) {
         for (PieceNode* node : PiecesOf(colour)) {
             node->kind->onBoard += 1;
-            PieceTotal += 1;
+            Brd.PieceTotal += 1;
             if (node->type == PawnType)
                 SideInfoOf(colour)->pawnsOnFile[node->square & 7] += 1;
             else
-                NonPawnMaterial += node->baseValue;
+                Brd.NonPawnMaterial += node->baseValue;
         }
     }
 }

@@ -24,7 +24,7 @@ void BuildBoardImage(uint8_t image[BoardImageSize]) {
 void LineReportBridge(int depth, int score, const Move* line, int failHigh) {
     if (HostCalls.ReportLine == nullptr) return;
     // The node count goes first, so the host can show it beside the line.
-    if (HostCalls.ReportNodes != nullptr) HostCalls.ReportNodes(static_cast<int>(NodeCount));
+    if (HostCalls.ReportNodes != nullptr) HostCalls.ReportNodes(static_cast<int>(Brd.NodeCount));
     HostCalls.ReportLine(Srch.LinesDone, depth, score, Srch.ThinkClock.Elapsed(), line, failHigh);
 }
 

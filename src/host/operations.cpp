@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/eval_outputs.h"
 #include "board/constants.h"
 #include "board/search_node.h"
 #include "eval/eval_state.h"
@@ -62,7 +61,7 @@ void SetMoveNumber(int moveNumber) { Srch.MoveNumber = moveNumber; }
 // once, reports nothing, arms no timer and changes nothing.
 int Go(int linesWanted, int mode) {
     if (Srch.TranspositionTable.entries == nullptr || !PositionReady) return 0;
-    EngineColour = RootNode.side;
+    Brd.EngineColour = Brd.RootNode.side;
     Store(Srch.ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
     int result = Think(linesWanted, mode);
     Store(Srch.ThinkMode, ThinkModeValue::Idle);

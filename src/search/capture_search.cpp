@@ -4,7 +4,7 @@
 #include "board/geometry.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "search/search.h"
 #include "search/search_helpers.h"
 
@@ -63,7 +63,7 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
         if (node.staticScore >= beta) return node.staticScore;
         alpha = node.staticScore;
     }
-    node.futilityMargin = FutilityBase + alpha - node.staticScore;
+    node.futilityMargin = Brd.FutilityBase + alpha - node.staticScore;
     // 2. Seed the stack.
     SeedCaptures(node, killers);
     // 3. The move loop.
@@ -113,7 +113,7 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
         line[1] = NullMove;
         alpha = score;
         if (score >= beta) return score;
-        node.futilityMargin = FutilityBase + score - node.staticScore;
+        node.futilityMargin = Brd.FutilityBase + score - node.staticScore;
     }
 }
 
@@ -128,7 +128,7 @@ int ExchangeSearch(SearchNode& node, int beta, int alpha, Move* out) {
     const Square s = DecodeToSquare(node.lastTo);
     const PieceNode* victim = Board[s];
     // 3. Futility: the victim cannot bring the side to move near alpha.
-    if (SideToMoveBonus + alpha - victim->score - node.staticScore >= ExchangeFutility) return alpha;
+    if (Brd.SideToMoveBonus + alpha - victim->score - node.staticScore >= ExchangeFutility) return alpha;
     // 4. The first attacker after the cursor, cheapest first.
     SearchNode child;
     child.killers[0] = NullMove;

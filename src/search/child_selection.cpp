@@ -1,6 +1,5 @@
 #include "board/attacks.h"
 #include "board/board.h"
-#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "search/hooks.h"
@@ -64,7 +63,7 @@ bool NeedsFullEvaluation(const SearchCall& call, Move move) {
                              (type == KingType && (child.lineFlags & LineFlag::KingMoveReevaluates)) ||
                              (!Eval.BothKingsActive && (type == KnightType || type == BishopType) &&
                               (node.sideInfo->squareFlags[to] & SquareFlag::PawnProtected));
-        if (telling && (NonPawnMaterial != 0 || call.childDepth > 7)) return true;
+        if (telling && (Brd.NonPawnMaterial != 0 || call.childDepth > 7)) return true;
     }
     const bool recapture = node.captured != EmptyNode && child.captured != EmptyNode && to == DecodeToSquare(node.lastTo);
     return recapture || child.captured->type == QueenType;
@@ -73,7 +72,7 @@ bool NeedsFullEvaluation(const SearchCall& call, Move move) {
 // Step 11: host judgement, the open-window rule and the full evaluation.
 bool DeepNodeServices(SearchCall& call, Move move, int& childScore) {
     // 11.1 Host judgement.
-    if (Srch.BoardProbeHook != nullptr && PieceTotal <= Srch.ProbePieceLimit && AskHost(call, childScore)) return true;
+    if (Srch.BoardProbeHook != nullptr && Brd.PieceTotal <= Srch.ProbePieceLimit && AskHost(call, childScore)) return true;
     // 11.2 The first move of a deep node with an open window: no reductions.
     if (call.alpha == -MaxScore && !call.researching) {
         call.researching = true;
@@ -217,7 +216,7 @@ bool IsQuietForDepth(const SearchCall& call, Move move) {
     if (child.captured != EmptyNode) return false;
     if (HasThreat(child) && child.threatGrade <= 2) return false;
     if (call.moverType == PawnType && (node.sideInfo->squareFlags[ToSquareOf(move)] & SquareFlag::PassedAdvanced) &&
-        NonPawnMaterial < MiddlegameMaterial)
+        Brd.NonPawnMaterial < MiddlegameMaterial)
         return false;
     if (HasThreat(node) && node.threatGrade < 2 && (!HasHint(child) || call.researching)) return false;
     return true;
@@ -238,11 +237,11 @@ void ReduceQuietMove(SearchCall& call, Move move) {
     // 16.5.2 One more unit.
     if (call.childDepth + 3 <= call.depth) return;
     const bool noThreatFound = (child.nodeFlags & NodeFlag::NoThreatFound) != 0;
-    const bool idle = call.childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= SideToMoveBonus - node.staticScore &&
+    const bool idle = call.childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= Brd.SideToMoveBonus - node.staticScore &&
                       child.staticScore >= -10 - call.alpha;
-    const bool hopeless = call.childDepth > 1 && noThreatFound && child.staticScore > 40 - call.alpha && NonPawnMaterial != 0;
+    const bool hopeless = call.childDepth > 1 && noThreatFound && child.staticScore > 40 - call.alpha && Brd.NonPawnMaterial != 0;
     const bool kingWalk = call.moverType == KingType && !IsCastlingMove(move, call.moverType) &&
-                          NonPawnMaterial >= KingWalkMaterial;
+                          Brd.NonPawnMaterial >= KingWalkMaterial;
     if (idle || hopeless || kingWalk) {
         child.nodeFlags |= NodeFlag::NullWindow;
         call.childDepth -= 1;
@@ -274,14 +273,14 @@ void AdjustChildDepth(SearchCall& call, Move move) {
         ReduceQuietMove(call, move);
     } else if (call.childDepth > 1 && !HasThreat(child) && child.staticScore > 40 - call.alpha) {
         // 16.6 Captures, threats and advanced pawns that leave the mover far below alpha.
-        if (NonPawnMaterial != 0 && !call.researching) {
+        if (Brd.NonPawnMaterial != 0 && !call.researching) {
             call.childDepth -= 1;
             child.nodeFlags &= ~NodeFlag::Extended;
             child.nodeFlags |= NodeFlag::NullWindow;
         }
     }
     // 16.7 Single-pawn endings.
-    if ((NonPawnMaterial == 0 || NonPawnMaterial == WhiteBishopKind->baseValue) &&
+    if ((Brd.NonPawnMaterial == 0 || Brd.NonPawnMaterial == WhiteBishopKind->baseValue) &&
         (WhitePawnKind->onBoard == 1 || BlackPawnKind->onBoard == 1))
         PawnEndingDraws(child);
 }

@@ -1,7 +1,7 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "eval/eval_state.h"
 #include "search/capture_search.h"
 #include "search/search.h"
@@ -124,7 +124,7 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
     if (depth >= 1 && (node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical))
         node.futilityMargin = -MaxScore;
     else
-        node.futilityMargin = FutilityBase + alpha - node.staticScore;
+        node.futilityMargin = Brd.FutilityBase + alpha - node.staticScore;
     // 2. Seed the stack.
     SeedMoves(node, killers, true);
     // 3. Loop set-up.
@@ -209,7 +209,7 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
         call.alpha = alpha;
         if (score >= beta) return score;
         AppendChildLine(line, childLine);
-        if (node.futilityMargin != -MaxScore) node.futilityMargin = FutilityBase + score - node.staticScore;
+        if (node.futilityMargin != -MaxScore) node.futilityMargin = Brd.FutilityBase + score - node.staticScore;
         if (childScore < MaxScore) node.movesSearched += 1;
     }
     // 5. No more moves: mate or stalemate unless something was searched.

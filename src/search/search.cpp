@@ -3,7 +3,7 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/move_generation.h"
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "search/hooks.h"
 #include "search/limits.h"
 #include "search/capture_search.h"
@@ -244,7 +244,7 @@ int SearchChild(SearchCall& call, int childBeta, int childAlpha, bool& pollStop)
     // The last piece left the board: pawn endings are searched deeper,
     // a promotion in one shallower.
     if (child.nodeFlags & NodeFlag::PawnEndingBoundary) {
-        if (NonPawnMaterial == 0)
+        if (Brd.NonPawnMaterial == 0)
             call.childDepth += 3 + (child.captured->type == QueenType ? 1 : 0);
         else
             call.childDepth -= 4;
@@ -393,7 +393,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
         if (score < call.beta) {
             AppendChildLine(call.line, call.childLine);
             call.bound = Exact;
-            if (node.futilityMargin != -MaxScore) node.futilityMargin = FutilityBase + score - node.staticScore;
+            if (node.futilityMargin != -MaxScore) node.futilityMargin = Brd.FutilityBase + score - node.staticScore;
             call.lowerEstimate = std::max(call.lowerEstimate, score);
             if (childScore < MaxScore) node.movesSearched += 1;
             return MoveOutcome::Next;
@@ -420,7 +420,7 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
     // 1. Before any move.
     // 1.1 Futility margin, only near the frontier.
     if (depth <= 2 && (!(node.nodeFlags & NodeFlag::ThreatIgnored) || IsReducedTactical(node)))
-        node.futilityMargin = FutilityBase + alpha - node.staticScore;
+        node.futilityMargin = Brd.FutilityBase + alpha - node.staticScore;
     else
         node.futilityMargin = -MaxScore;
     // 1.2 Mate distance.

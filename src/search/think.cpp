@@ -6,7 +6,6 @@
 #include "board/make_move.h"
 #include "board/search_node.h"
 #include "board/types.h"
-#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "board/random.h"
@@ -91,7 +90,7 @@ void ThinkRun::Prepare() {
     // 2. A fresh clock for this think.
     Srch.ThinkClock.Reset();
     // 3. The time budget, from the side to move's game clock.
-    AllocateTime(RootNode.sideInfo->clock.total);
+    AllocateTime(Brd.RootNode.sideInfo->clock.total);
     // 4. A small random term for the evaluation early in the game.
     Eval.OpeningNoise = 0;
     if (Srch.CurrentOptions.randomOpening != 0 && Srch.MoveNumber <= 32) {
@@ -100,20 +99,20 @@ void ThinkRun::Prepare() {
     }
     // 5. No stop yet, no nodes yet.
     Store(Srch.StopRequested, 0);
-    NodeCount = 0;
+    Brd.NodeCount = 0;
     // 6-8. The root as a search starts from it.
-    PrepareRoot(RootNode);
+    PrepareRoot(Brd.RootNode);
     // 9. No best line yet; the root killers start empty.
     bestLine_.moves[0] = NullMove;
     rootKillers_[0] = NullMove;
     // 10. The pull toward a draw after many reversible moves.
     SetDrawTendency();
     // 11. The root evaluated in full: every table matches it.
-    Evaluate(RootNode);
+    Evaluate(Brd.RootNode);
     Srch.TablesStale = 0;
     // 12. How deep the table already knows the root.
     hashDepth_ = 0;
-    const HashKey rootKey{RootNode.key, RootNode.check};
+    const HashKey rootKey{Brd.RootNode.key, Brd.RootNode.check};
     if (const HashEntry* entry = ProbeTable(rootKey, 255); entry != nullptr && entry->Matches(rootKey))
         hashDepth_ = (entry->draft >> 1) & 0x3F;
     // 13. Age the table and plant the game history as draws.
@@ -126,9 +125,9 @@ void ThinkRun::Prepare() {
     // 16. The first depth: 3, or the fixed depth (at most 60).
     Srch.IterationDepth = ControlType() == TimeControlType::FixedDepth ? std::min(Srch.TimeControl.param1, MaxIterationDepth) : 3;
     // 17. What the opponent threatens at the root.
-    RootNode.threatGrade = 0;
-    ThreatSearch(RootNode, -MaxScore, 0);
-    RootNode.futilityMargin = -MaxScore;
+    Brd.RootNode.threatGrade = 0;
+    ThreatSearch(Brd.RootNode, -MaxScore, 0);
+    Brd.RootNode.futilityMargin = -MaxScore;
     // 18. Nothing known, nothing spent, nothing excluded.
     Srch.PreviousScore = -MaxScore;
     Srch.QuickMoveFactor = 10;
@@ -149,7 +148,7 @@ void PrepareRoot(SearchNode& root) {
     root.ply = 0;
     root.matedScore = MatedAtRoot;
     // 7. No remembered replies from an earlier think.
-    for (SideInfo* side : {&WhiteSide, &BlackSide}) std::fill(side->squareMoves, side->squareMoves + 128, NullMove);
+    for (SideInfo* side : {&Brd.WhiteSide, &Brd.BlackSide}) std::fill(side->squareMoves, side->squareMoves + 128, NullMove);
     // 8. No draw adjustment yet, both capture allowances, an empty stack.
     root.lineFlags &= ~LineFlag::DrawAdjustPending;
     root.lineFlags |= LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
@@ -161,21 +160,21 @@ namespace {
 
 // Step 10 of ThinkRun::Prepare.
 void ThinkRun::SetDrawTendency() {
-    const int32_t count = RootNode.reversibleCount;
+    const int32_t count = Brd.RootNode.reversibleCount;
     Eval.DrawTendency = count > 20 ? 2 * count - 40 : 0;
-    DrawAdjustment = Eval.DrawTendency;
+    Brd.DrawAdjustment = Eval.DrawTendency;
     if (Eval.DrawTendency <= 0) return;
-    RootNode.lineFlags |= LineFlag::DrawAdjustPending;
+    Brd.RootNode.lineFlags |= LineFlag::DrawAdjustPending;
     // Scores stored without the pull toward a draw would not match.
     if (Srch.CurrentOptions.clearHashEachThink == 0 && mode_ != 2) ClearTable();
 }
 
 // Every search of the root starts from an empty stack and a fresh generator.
 int ThinkRun::SearchRoot(int beta, int alpha, Move* killers, Move* line, const Move* excludedTop) {
-    RootNode.pendingTop = RootNode.pending;
-    RootNode.genCursor = &RootNode.sideInfo->head;
-    const int result = Search(RootNode, Srch.IterationDepth, beta, alpha, killers, line, excludedTop);
-    ReevaluateLine(RootNode);
+    Brd.RootNode.pendingTop = Brd.RootNode.pending;
+    Brd.RootNode.genCursor = &Brd.RootNode.sideInfo->head;
+    const int result = Search(Brd.RootNode, Srch.IterationDepth, beta, alpha, killers, line, excludedTop);
+    ReevaluateLine(Brd.RootNode);
     return result;
 }
 
@@ -184,7 +183,7 @@ bool ThinkRun::Iterate() {
     Srch.LinesDone = 0;
     if (Srch.IterationDepth > 4) {
         if (Srch.IterationDepth > 6 && Srch.CurrentMoveHook != nullptr) Srch.CurrentMoveHook(Srch.IterationDepth, nullptr);
-        ThreatSearch(RootNode, -MaxScore, Srch.IterationDepth - 4);
+        ThreatSearch(Brd.RootNode, -MaxScore, Srch.IterationDepth - 4);
     }
     // 2. The first line, with nothing excluded.
     score_ = Stopped() ? -MaxScore
@@ -201,7 +200,7 @@ bool ThinkRun::Iterate() {
     // 6. A shallow promotion or pawn move to the back rank: no more probes.
     if (Srch.IterationDepth < 6 && IsPawnMoveToLastRank(BestMove())) Srch.BoardProbeHook = nullptr;
     // 7. The move count, and the best move as the first excluded one.
-    moveCount_ = RootNode.movesSearched;
+    moveCount_ = Brd.RootNode.movesSearched;
     excluded_[1] = BestMove();
     excludedTop_ = 1;
     Srch.LinesDone = 1;
@@ -231,15 +230,15 @@ bool ThinkRun::Iterate() {
     NextDepth();
     // 18. Remember the score; the root's stack and generator start afresh.
     previousIterationScore_ = score_;
-    RootNode.pendingTop = RootNode.pending;
-    RootNode.genCursor = &RootNode.sideInfo->head;
+    Brd.RootNode.pendingTop = Brd.RootNode.pending;
+    Brd.RootNode.genCursor = &Brd.RootNode.sideInfo->head;
     return false;
 }
 
 // Step 8 of ThinkRun::Iterate.
 void ThinkRun::SearchFurtherLines() {
     int32_t previousLineScore = score_;
-    while (Srch.LinesDone < lines_ && !Stopped() && RootNode.movesSearched > 1) {
+    while (Srch.LinesDone < lines_ && !Stopped() && Brd.RootNode.movesSearched > 1) {
         KillerPair killers;
         LineBuffer line;
         const int32_t s = SearchRoot(previousLineScore + 10, RootFloor(), killers.moves, line.moves,
@@ -274,7 +273,7 @@ void ThinkRun::VerifyQuickMove() {
     Srch.LineReportHook = savedReportHook;
     // 11.3 The verified move; is it a recapture of the last game move's capture?
     verifiedMove_ = BestMove();
-    const PieceNode* captured = RootNode.captured;
+    const PieceNode* captured = Brd.RootNode.captured;
     const bool recapture = captured != EmptyNode && ToSquareOf(BestMove()) == captured->square - 8;
     // 11.4 The further ahead, the sooner the move is played.
     const int32_t lead = score_ - u;

@@ -4,7 +4,6 @@
 
 #include "board/board.h"
 #include "board/make_move.h"
-#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "search/capture_search.h"
@@ -48,11 +47,11 @@ bool PawnOf(int colour, Square s) {
 bool WhiteSinglePawnDraw(Square p, Square wk, Square bk) {
     // 1. The pawn can capture: no rule applies.
     if (PawnOf(Black, p + 15) || PawnOf(Black, p + 17)) return false;
-    const bool bishopOn = NonPawnMaterial != 0;
+    const bool bishopOn = Brd.NonPawnMaterial != 0;
     if (bishopOn) {
         // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
         if (WhiteBishopKind->onBoard == 0) return false;
-        const Square b = WhiteSide.head.next->next->square;
+        const Square b = Brd.WhiteSide.head.next->next->square;
         if ((b + (b >> 4) + p) & 1) return false;
         if (!(bk >= 0x70 || RankOf(wk) < RankOf(bk))) return false;
     } else {
@@ -72,11 +71,11 @@ bool WhiteSinglePawnDraw(Square p, Square wk, Square bk) {
 bool BlackSinglePawnDraw(Square p, Square wk, Square bk) {
     // 1. The pawn can capture: no rule applies.
     if (PawnOf(White, p - 15) || PawnOf(White, p - 17)) return false;
-    const bool bishopOn = NonPawnMaterial != 0;
+    const bool bishopOn = Brd.NonPawnMaterial != 0;
     if (bishopOn) {
         // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
         if (BlackBishopKind->onBoard == 0) return false;
-        const Square b = BlackSide.head.next->next->square;
+        const Square b = Brd.BlackSide.head.next->next->square;
         if (((b + (b >> 4) + p) & 1) == 0) return false;
         if (!(wk < 0x10 || RankOf(wk) < RankOf(bk))) return false;
     } else {
@@ -108,7 +107,7 @@ void MakeNullMove(SearchNode& node, SearchNode& child) {
     child.captured = EmptyNode;
     child.pendingTop = child.pending;
     child.reversalRun = 0;
-    child.staticScore = SideToMoveBonus - node.staticScore;
+    child.staticScore = Brd.SideToMoveBonus - node.staticScore;
     if (HasThreat(node))
         child.SetHint(node.threat());
     else
@@ -158,7 +157,7 @@ void ThreatSearch(SearchNode& node, int floor, int depth) {
     node.nodeFlags |= NodeFlag::ThreatKnown;
     node.threatGrade = GradeThreat(node, child, reply);
     if (reply >= MateBound) node.nodeFlags |= NodeFlag::MateThreat;
-    if (NonPawnMaterial >= MiddlegameMaterial && Board[node.threatFrom]->type == PawnType &&
+    if (Brd.NonPawnMaterial >= MiddlegameMaterial && Board[node.threatFrom]->type == PawnType &&
         (node.threatTo < 16 || node.threatTo >= 112))
         node.nodeFlags |= NodeFlag::PromotionThreat;
 }
@@ -204,9 +203,9 @@ void ReevaluateLine(SearchNode& node) {
 void PawnEndingDraws(SearchNode& child) {
     const Square wk = KingNodeOf(White)->square;
     const Square bk = KingNodeOf(Black)->square;
-    if (WhitePawnKind->onBoard == 1 && WhiteSinglePawnDraw(WhiteSide.head.next->square, wk, bk))
+    if (WhitePawnKind->onBoard == 1 && WhiteSinglePawnDraw(Brd.WhiteSide.head.next->square, wk, bk))
         child.lineFlags |= LineFlag::WhiteCannotWin;
-    if (BlackPawnKind->onBoard == 1 && BlackSinglePawnDraw(BlackSide.head.next->square, wk, bk))
+    if (BlackPawnKind->onBoard == 1 && BlackSinglePawnDraw(Brd.BlackSide.head.next->square, wk, bk))
         child.lineFlags |= LineFlag::BlackCannotWin;
 }
 

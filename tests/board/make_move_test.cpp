@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
+#include "board/board.h"
 #include "board/move_generation.h"
 #include "support/board_helpers.h"
 
@@ -20,35 +21,35 @@ constexpr uint32_t SideBit = 0x80000000u;
 TEST(MakeMoveTest, DoubleStepSetsEnPassantAndChangesTheKeyByThePawnAndTheSide) {
     SetUpBoard(nullptr);
     SearchNode child{};
-    BoardState before;
-    MakeChecked(RootNode, M("e2e4"), child, before);
+    BoardSnapshot before;
+    MakeChecked(Brd.RootNode, M("e2e4"), child, before);
     EXPECT_EQ(child.nodeFlags, NodeFlag::EnPassant);
     EXPECT_EQ(child.epSquare, 0x24);
     EXPECT_EQ(child.reversibleCount, 0);
     EXPECT_EQ(child.side, Black);
     EXPECT_EQ(child.otherSide, White);
-    EXPECT_EQ(child.sideInfo, &BlackSide);
-    EXPECT_EQ(child.parent, &RootNode);
+    EXPECT_EQ(child.sideInfo, &Brd.BlackSide);
+    EXPECT_EQ(child.parent, &Brd.RootNode);
     EXPECT_EQ(child.pendingTop, child.pending);
-    EXPECT_EQ(child.genCursor, &BlackSide.head);
+    EXPECT_EQ(child.genCursor, &Brd.BlackSide.head);
     EXPECT_EQ(child.hintTo, NoSquare);
     EXPECT_EQ(child.lastMove(), 0x3414);
     const KeyEntry* pawnKeys = WhitePawnKind->keyTable;
-    EXPECT_EQ(child.key, RootNode.key ^ pawnKeys[0x14].key ^ pawnKeys[0x34].key ^ SideBit);
-    EXPECT_EQ(child.check, RootNode.check ^ pawnKeys[0x14].check ^ pawnKeys[0x34].check);
+    EXPECT_EQ(child.key, Brd.RootNode.key ^ pawnKeys[0x14].key ^ pawnKeys[0x34].key ^ SideBit);
+    EXPECT_EQ(child.check, Brd.RootNode.check ^ pawnKeys[0x14].check ^ pawnKeys[0x34].check);
     UnmakeMove(child);
     ExpectRestored(before);
 }
 
 TEST(MakeMoveTest, StaticScoreIsTheNegatedGainPlusTheSideToMoveBonus) {
     SetUpBoard(nullptr);
-    SideToMoveBonus = 20;
-    RootNode.staticScore = 7;
+    Brd.SideToMoveBonus = 20;
+    Brd.RootNode.staticScore = 7;
     WhiteKnightKind->squareTable[0x06] = 3;   // g1
     WhiteKnightKind->squareTable[0x25] = 15;  // f3
     Board[0x06]->score = 3 + 191;
     SearchNode child{};
-    MakeMove(RootNode, M("g1f3"), child);
+    MakeMove(Brd.RootNode, M("g1f3"), child);
     EXPECT_EQ(Board[0x25]->score, 15 + 191);
     EXPECT_EQ(child.savedPieceScore, 3 + 191);
     EXPECT_EQ(child.staticScore, 20 - 7 - (15 + 191) + (3 + 191));
@@ -61,14 +62,14 @@ TEST(MakeMoveTest, EnPassantRemovesThePawnBehindAndUnmakePutsItBack) {
     SetUpBoard("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
     PieceNode* victim = Board[0x43];
     SearchNode child{};
-    BoardState before;
-    MakeChecked(RootNode, M("e5d6"), child, before);
+    BoardSnapshot before;
+    MakeChecked(Brd.RootNode, M("e5d6"), child, before);
     EXPECT_EQ(child.captured, victim);
     EXPECT_EQ(Board[0x43], EmptyNode);
     EXPECT_EQ(Board[0x53]->code, WhitePawnCode);
     EXPECT_EQ(child.nodeFlags & NodeFlag::Special, NodeFlag::Special);
-    EXPECT_EQ(BlackSide.pawnsOnFile[3], 0);
-    EXPECT_EQ(WhiteSide.pawnsOnFile[3], 1);
+    EXPECT_EQ(Brd.BlackSide.pawnsOnFile[3], 0);
+    EXPECT_EQ(Brd.WhiteSide.pawnsOnFile[3], 1);
     UnmakeMove(child);
     EXPECT_EQ(Board[0x43], victim);
     EXPECT_EQ(Board[0x53], EmptyNode);
@@ -79,21 +80,21 @@ TEST(MakeMoveTest, UnderPromotionWithCaptureTurnsThePawnNodeIntoAKnight) {
     SetUpBoard("4k2r/6P1/8/8/8/8/8/4K3 w - -");
     PieceNode* pawn = Board[0x66];
     SearchNode child{};
-    BoardState before;
-    MakeChecked(RootNode, 0xA766, child, before);  // g7xh8, knight
+    BoardSnapshot before;
+    MakeChecked(Brd.RootNode, 0xA766, child, before);  // g7xh8, knight
     EXPECT_EQ(pawn->kind, WhiteKnightKind);
     EXPECT_EQ(pawn->type, KnightType);
     EXPECT_EQ(Board[0x77], pawn);
     EXPECT_EQ(ListText(White), "Nh8 Ke1");  // still in the pawn part of the list
     EXPECT_EQ(WhitePawnKind->onBoard, 0);
     EXPECT_EQ(WhiteKnightKind->onBoard, 1);
-    EXPECT_EQ(NonPawnMaterial, 191);
+    EXPECT_EQ(Brd.NonPawnMaterial, 191);
     EXPECT_EQ(child.nodeFlags & NodeFlag::Special, NodeFlag::Special);
     UnmakeMove(child);
     EXPECT_EQ(pawn->kind, WhitePawnKind);
-    EXPECT_EQ(WhiteSide.pawnsOnFile[6], 1);
-    EXPECT_EQ(WhiteSide.pawnsOnFile[7], 0);
-    EXPECT_EQ(NonPawnMaterial, 306);
+    EXPECT_EQ(Brd.WhiteSide.pawnsOnFile[6], 1);
+    EXPECT_EQ(Brd.WhiteSide.pawnsOnFile[7], 0);
+    EXPECT_EQ(Brd.NonPawnMaterial, 306);
     ExpectRestored(before);
 }
 
@@ -119,12 +120,12 @@ TEST(MakeMoveTest, EveryPromotionEncodingGivesItsPieceAndComesBack) {
         const Move move = M(c.move);
         PieceNode* pawn = Board[FromSquareOf(move)];
         SearchNode child{};
-        BoardState before;
-        MakeChecked(RootNode, move, child, before);
+        BoardSnapshot before;
+        MakeChecked(Brd.RootNode, move, child, before);
         EXPECT_EQ(pawn->kind, c.kind);
         EXPECT_EQ(Board[ToSquareOf(move)], pawn);
         EXPECT_EQ(c.kind->onBoard, 1);
-        EXPECT_EQ(NonPawnMaterial, c.kind->baseValue);
+        EXPECT_EQ(Brd.NonPawnMaterial, c.kind->baseValue);
         // A promotion from a pure pawn ending leaves it: pawns lose their +5.
         EXPECT_EQ(child.nodeFlags & NodeFlag::PawnEndingBoundary, NodeFlag::PawnEndingBoundary);
         EXPECT_EQ(WhitePawnKind->currentValue, 52 - 5);
@@ -141,9 +142,9 @@ TEST(MakeMoveTest, EveryPromotionEncodingGivesItsPieceAndComesBack) {
 TEST(MakeMoveTest, CapturingTheLastPieceEntersThePawnEndingAndUnmakeLeavesIt) {
     SetUpBoard("4k3/pp6/8/8/8/8/PPP5/3rK3 w - -");
     SearchNode child{};
-    BoardState before;
-    MakeChecked(RootNode, M("e1d1"), child, before);
-    EXPECT_EQ(NonPawnMaterial, 0);
+    BoardSnapshot before;
+    MakeChecked(Brd.RootNode, M("e1d1"), child, before);
+    EXPECT_EQ(Brd.NonPawnMaterial, 0);
     EXPECT_EQ(child.nodeFlags & NodeFlag::PawnEndingBoundary, NodeFlag::PawnEndingBoundary);
     EXPECT_EQ(WhitePawnKind->currentValue, 57);
     EXPECT_EQ(BlackPawnKind->currentValue, 57);
@@ -161,13 +162,13 @@ TEST(MakeMoveTest, CapturedPieceSquareMovesOffTheFiles) {
     SetUpBoard("4k3/6r1/8/8/8/8/8/4K1R1 w - -");
     PieceNode* rook = Board[0x66];
     SearchNode child{};
-    BoardState before;
-    MakeChecked(RootNode, M("g1g7"), child, before);
+    BoardSnapshot before;
+    MakeChecked(Brd.RootNode, M("g1g7"), child, before);
     EXPECT_EQ(rook->square, 0x6E);
     EXPECT_NE(rook->square & 15, 6);
     EXPECT_EQ(ListText(Black), "ke8");
     EXPECT_EQ(BlackRookKind->onBoard, 0);
-    EXPECT_EQ(PieceTotal, 3);
+    EXPECT_EQ(Brd.PieceTotal, 3);
     UnmakeMove(child);
     EXPECT_EQ(rook->square, 0x66);
     ExpectRestored(before);
@@ -177,11 +178,11 @@ TEST(MakeMoveTest, CaptureOfTheFirstPieceOfAListRestoresTheList) {
     SetUpBoard("4k3/8/8/7p/8/8/8/4K2R w - -");
     ASSERT_EQ(ListText(Black), "ph5 ke8");
     SearchNode child{};
-    BoardState before;
-    MakeChecked(RootNode, M("h1h5"), child, before);
+    BoardSnapshot before;
+    MakeChecked(Brd.RootNode, M("h1h5"), child, before);
     EXPECT_EQ(ListText(Black), "ke8");
-    EXPECT_EQ(BlackSide.head.next, KingNodeOf(Black));
-    EXPECT_EQ(KingNodeOf(Black)->prev, &BlackSide.head);
+    EXPECT_EQ(Brd.BlackSide.head.next, KingNodeOf(Black));
+    EXPECT_EQ(KingNodeOf(Black)->prev, &Brd.BlackSide.head);
     UnmakeMove(child);
     EXPECT_EQ(ListText(Black), "ph5 ke8");
     ExpectRestored(before);
@@ -190,13 +191,13 @@ TEST(MakeMoveTest, CaptureOfTheFirstPieceOfAListRestoresTheList) {
 TEST(MakeMoveTest, CapturingTheKingDecidesTheLineAndUnmakeRestoresIt) {
     // The king is the last piece of its list (here also the only one).
     SetUpBoard("4k3/8/8/8/8/8/8/K3R3 w - -");
-    BoardState before;
+    BoardSnapshot before;
     CaptureBoardState(before);
     SearchNode child{};
-    MakeMove(RootNode, M("e1e8"), child);
+    MakeMove(Brd.RootNode, M("e1e8"), child);
     EXPECT_EQ(child.lineFlags & LineFlag::Decided, LineFlag::Decided);
     EXPECT_EQ(child.staticScore, -MaxScore);
-    EXPECT_EQ(BlackSide.head.next, EmptyNode);
+    EXPECT_EQ(Brd.BlackSide.head.next, EmptyNode);
     UnmakeMove(child);
     ExpectRestored(before);
     EXPECT_EQ(ListText(Black), "ke8");
@@ -205,7 +206,7 @@ TEST(MakeMoveTest, CapturingTheKingDecidesTheLineAndUnmakeRestoresIt) {
 
 TEST(MakeMoveTest, CastlingMovesTheRookClearsBothRightsAndComesBack) {
     SetUpBoard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
-    CastlingBonus = 9;
+    Brd.CastlingBonus = 9;
     struct Case { const char* move; Square rookFrom, rookTo; int32_t clearedRights; };
     const Case cases[] = {
         {"e1g1", 0x07, 0x05, LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide},
@@ -215,8 +216,8 @@ TEST(MakeMoveTest, CastlingMovesTheRookClearsBothRightsAndComesBack) {
         SCOPED_TRACE(c.move);
         PieceNode* rook = Board[c.rookFrom];
         SearchNode child{};
-        BoardState before;
-        MakeChecked(RootNode, M(c.move), child, before);
+        BoardSnapshot before;
+        MakeChecked(Brd.RootNode, M(c.move), child, before);
         EXPECT_EQ(Board[c.rookTo], rook);
         EXPECT_EQ(Board[c.rookFrom], EmptyNode);
         EXPECT_EQ(child.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling & ~c.clearedRights);
@@ -228,9 +229,9 @@ TEST(MakeMoveTest, CastlingMovesTheRookClearsBothRightsAndComesBack) {
     }
     // Black castles too.
     SearchNode white{}, black{};
-    MakeMove(RootNode, M("a1b1"), white);
+    MakeMove(Brd.RootNode, M("a1b1"), white);
     UpdateHashKey(white);
-    BoardState before;
+    BoardSnapshot before;
     MakeChecked(white, M("e8c8"), black, before);
     EXPECT_EQ(Board[0x73]->kind, BlackRookKind);
     EXPECT_EQ(black.lineFlags & (LineFlag::BlackKingSide | LineFlag::BlackQueenSide), 0);
@@ -242,18 +243,18 @@ TEST(MakeMoveTest, CastlingMovesTheRookClearsBothRightsAndComesBack) {
 TEST(MakeMoveTest, NullMoveSwapsTheSideAndLeavesTheBoard) {
     SetUpBoard(nullptr);
     SearchNode child{};
-    BoardState before;
+    BoardSnapshot before;
     CaptureBoardState(before);
-    MakeMove(RootNode, NullMove, child);
+    MakeMove(Brd.RootNode, NullMove, child);
     UpdateHashKey(child);
     EXPECT_EQ(child.side, Black);
     EXPECT_EQ(child.captured, EmptyNode);
     EXPECT_EQ(child.savedPieceScore, 0);
-    EXPECT_EQ(child.reversibleCount, RootNode.reversibleCount + 1);
+    EXPECT_EQ(child.reversibleCount, Brd.RootNode.reversibleCount + 1);
     EXPECT_EQ(child.lastMove(), NullMove);
-    EXPECT_EQ(child.key, RootNode.key ^ SideBit);
-    EXPECT_EQ(child.check, RootNode.check);
-    BoardState during;
+    EXPECT_EQ(child.key, Brd.RootNode.key ^ SideBit);
+    EXPECT_EQ(child.check, Brd.RootNode.check);
+    BoardSnapshot during;
     CaptureBoardState(during);
     EXPECT_EQ(CompareBoardStates(before, during), "");
     UnmakeMove(child);
@@ -264,7 +265,7 @@ TEST(MakeMoveTest, SixthReversalDecidesTheLineAsADraw) {
     SetUpBoard(nullptr);
     const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};
     SearchNode nodes[9]{};
-    SearchNode* parent = &RootNode;
+    SearchNode* parent = &Brd.RootNode;
     int run[8];
     for (int i = 0; i < 8; ++i) {
         MakeMove(*parent, M(moves[i]), nodes[i]);
@@ -286,14 +287,14 @@ TEST(MakeMoveTest, SixthReversalDecidesTheLineAsADraw) {
 
 TEST(MakeMoveTest, HundredthReversiblePlyMarksTheSideToMoveUnableToWin) {
     SetUpBoard("4k3/4p3/8/8/8/8/4P3/4K1N1 w - -");
-    RootNode.reversibleCount = 99;
+    Brd.RootNode.reversibleCount = 99;
     SearchNode child{};
-    MakeMove(RootNode, M("g1f3"), child);
+    MakeMove(Brd.RootNode, M("g1f3"), child);
     EXPECT_EQ(child.reversibleCount, 100);
     EXPECT_EQ(child.lineFlags & (LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin), LineFlag::BlackCannotWin);
     UnmakeMove(child);
     // A pawn move at that count marks nothing and starts the count again.
-    MakeMove(RootNode, M("e2e3"), child);
+    MakeMove(Brd.RootNode, M("e2e3"), child);
     EXPECT_EQ(child.reversibleCount, 0);
     EXPECT_EQ(child.lineFlags & (LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin), 0);
     UnmakeMove(child);
@@ -305,15 +306,15 @@ TEST(MakeMoveTest, CaptureSetsMatingMaterialBitsAndSettlesTheDrawAdjustment) {
         SCOPED_TRACE(c.engineColour);
         // White: king and knight (cannot win already); black: king and pawn.
         SetUpBoard("4k3/8/8/8/5N2/3p4/8/4K3 w - -");
-        ASSERT_EQ(RootNode.lineFlags & (LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin), LineFlag::WhiteCannotWin);
-        DrawAdjustment = 12;
-        EngineColour = c.engineColour;
-        RootNode.lineFlags |= LineFlag::DrawAdjustPending;
+        ASSERT_EQ(Brd.RootNode.lineFlags & (LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin), LineFlag::WhiteCannotWin);
+        Brd.DrawAdjustment = 12;
+        Brd.EngineColour = c.engineColour;
+        Brd.RootNode.lineFlags |= LineFlag::DrawAdjustPending;
         SearchNode child{};
-        MakeMove(RootNode, M("f4e2"), child);
+        MakeMove(Brd.RootNode, M("f4e2"), child);
         EXPECT_NE(child.lineFlags & LineFlag::DrawAdjustPending, 0);  // a quiet move keeps it pending
         UnmakeMove(child);
-        MakeMove(RootNode, M("f4d3"), child);
+        MakeMove(Brd.RootNode, M("f4d3"), child);
         EXPECT_EQ(child.lineFlags & LineFlag::DrawAdjustPending, 0);
         EXPECT_EQ(child.lineFlags & (LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin),
                   LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin);
@@ -325,19 +326,19 @@ TEST(MakeMoveTest, CaptureSetsMatingMaterialBitsAndSettlesTheDrawAdjustment) {
 
 TEST(MakeMoveTest, UpdateCastlingRightsDropsRightsOfMissingRooks) {
     SetUpBoard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
-    SearchNode node = RootNode;
+    SearchNode node = Brd.RootNode;
     node.lineFlags |= LineFlag::AllCastling;
     UpdateCastlingRights(node);
     EXPECT_EQ(node.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
     SearchNode child{};
-    MakeMove(RootNode, M("h1h8"), child);
+    MakeMove(Brd.RootNode, M("h1h8"), child);
     UpdateCastlingRights(child);
     EXPECT_EQ(child.lineFlags & LineFlag::AllCastling, LineFlag::WhiteQueenSide | LineFlag::BlackQueenSide);
     UnmakeMove(child);
     SetUpBoard("4k3/8/8/8/8/8/8/4K3 w KQkq -");
-    EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
-    UpdateCastlingRights(RootNode);
-    EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, 0);
+    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
+    UpdateCastlingRights(Brd.RootNode);
+    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::AllCastling, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board/board.h"
 #include "board/move_generation.h"
 #include "support/board_helpers.h"
 
@@ -27,32 +28,32 @@ Square Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 TEST(NextMoveTest, InitialPositionRunsPawnsThenKnightsFarStepFirst) {
     SetUpBoard(nullptr);
-    EXPECT_EQ(AllMoves(RootNode),
+    EXPECT_EQ(AllMoves(Brd.RootNode),
               "a2a4 a2a3 b2b4 b2b3 c2c4 c2c3 d2d4 d2d3 e2e4 e2e3 f2f4 f2f3 g2g4 g2g3 h2h4 h2h3 "
               "b1a3 b1c3 g1f3 g1h3");
     // Exhausted: every further call returns NullMove.
-    EXPECT_EQ(NextMove(RootNode), NullMove);
-    EXPECT_EQ(NextMove(RootNode), NullMove);
-    EXPECT_EQ(RootNode.genCursor, EmptyNode);
+    EXPECT_EQ(NextMove(Brd.RootNode), NullMove);
+    EXPECT_EQ(NextMove(Brd.RootNode), NullMove);
+    EXPECT_EQ(Brd.RootNode.genCursor, EmptyNode);
 }
 
 TEST(NextMoveTest, SlidersGiveTheLastDirectionFirstAndTheCaptureBeforeTheQuietSquares) {
     // Rook steps +1, -1, +16, -16: popped as -16, +16, -1, +1; capture first, then far to near.
     SetUpBoard("4k3/8/8/8/1p1R3p/8/8/4K3 w - -");
-    EXPECT_EQ(AllMoves(RootNode),
+    EXPECT_EQ(AllMoves(Brd.RootNode),
               "d4d1 d4d2 d4d3 d4d8 d4d7 d4d6 d4d5 d4b4 d4c4 d4h4 d4g4 d4f4 d4e4 "
               "e1d2 e1f2 e1e2 e1d1 e1f1");
 }
 
 TEST(NextMoveTest, PromotionsComeOutAsQueenKnightBishopRookCapturesFirst) {
     SetUpBoard("4k2r/6P1/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(AllMoves(RootNode).substr(0, 47), "g7h8q g7h8n g7h8b g7h8r g7g8q g7g8n g7g8b g7g8r");
+    EXPECT_EQ(AllMoves(Brd.RootNode).substr(0, 47), "g7h8q g7h8n g7h8b g7h8r g7g8q g7g8n g7g8b g7g8r");
     SetUpBoard("4k3/8/8/8/8/8/1p6/R3K3 b - -");
-    EXPECT_EQ(AllMoves(RootNode).substr(0, 47), "b2a1q b2a1n b2a1b b2a1r b2b1q b2b1n b2b1b b2b1r");
+    EXPECT_EQ(AllMoves(Brd.RootNode).substr(0, 47), "b2a1q b2a1n b2a1b b2a1r b2b1q b2b1n b2b1b b2b1r");
     // The encodings themselves: white g7-g8 rook is 0x8666, knight 0xA666.
     SetUpBoard("4k3/6P1/8/8/8/8/8/4K3 w - -");
     Move moves[4];
-    for (Move& m : moves) m = NextMove(RootNode);
+    for (Move& m : moves) m = NextMove(Brd.RootNode);
     EXPECT_EQ(moves[0], 0x7666);
     EXPECT_EQ(moves[1], 0xA666);
     EXPECT_EQ(moves[2], 0x9666);
@@ -61,9 +62,9 @@ TEST(NextMoveTest, PromotionsComeOutAsQueenKnightBishopRookCapturesFirst) {
 
 TEST(NextMoveTest, EnPassantComesWithTheKingAfterEveryOtherPiece) {
     SetUpBoard("4k3/8/8/3pP3/8/8/8/1N2K3 w - d6");
-    EXPECT_EQ(AllMoves(RootNode), "e5e6 b1a3 b1c3 b1d2 e1d2 e1f2 e1e2 e1d1 e1f1 e5d6");
+    EXPECT_EQ(AllMoves(Brd.RootNode), "e5e6 b1a3 b1c3 b1d2 e1d2 e1f2 e1e2 e1d1 e1f1 e5d6");
     SetUpBoard("4k3/8/8/8/2pPp3/8/8/4K3 b - d3");
-    EXPECT_EQ(AllMoves(RootNode), "e4e3 c4c3 e8f7 e8d7 e8e7 e8d8 e8f8 e4d3 c4d3");
+    EXPECT_EQ(AllMoves(Brd.RootNode), "e4e3 c4c3 e8f7 e8d7 e8e7 e8d8 e8f8 e4d3 c4d3");
 }
 
 TEST(NextMoveTest, CastlingNeedsTheRightEmptySquaresTheRookAndAnUnattackedPath) {
@@ -89,8 +90,8 @@ TEST(NextMoveTest, CastlingNeedsTheRightEmptySquaresTheRookAndAnUnattackedPath) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetUpBoard(c.text);
-        const bool white = RootNode.side == White;
-        const std::string list = " " + AllMoves(RootNode) + " ";
+        const bool white = Brd.RootNode.side == White;
+        const std::string list = " " + AllMoves(Brd.RootNode) + " ";
         EXPECT_EQ(list.find(white ? " e1g1 " : " e8g8 ") != std::string::npos, c.kingSide);
         EXPECT_EQ(list.find(white ? " e1c1 " : " e8c8 ") != std::string::npos, c.queenSide);
     }
@@ -99,7 +100,7 @@ TEST(NextMoveTest, CastlingNeedsTheRightEmptySquaresTheRookAndAnUnattackedPath) 
 TEST(NextMoveTest, ARookThatLeftAndCameBackStillCastlesWhileTheRightIsSet) {
     SetUpBoard("4k3/8/8/8/8/8/8/4K2R w K -");
     SearchNode n1{}, n2{}, n3{}, n4{};
-    MakeMove(RootNode, M("h1h2"), n1);
+    MakeMove(Brd.RootNode, M("h1h2"), n1);
     MakeMove(n1, M("e8d8"), n2);
     MakeMove(n2, M("h2h1"), n3);
     MakeMove(n3, M("d8e8"), n4);
@@ -112,44 +113,44 @@ TEST(NextMoveTest, ARookThatLeftAndCameBackStillCastlesWhileTheRightIsSet) {
 
 TEST(NextMoveTest, PushedMovesComeFirstAndTheThreatenedPieceLeadsTheRest) {
     SetUpBoard(nullptr);
-    RootNode.Push(M("e2e4"));
-    EXPECT_EQ(NextMove(RootNode), M("e2e4"));
-    EXPECT_EQ(NextMove(RootNode), M("a2a4"));
+    Brd.RootNode.Push(M("e2e4"));
+    EXPECT_EQ(NextMove(Brd.RootNode), M("e2e4"));
+    EXPECT_EQ(NextMove(Brd.RootNode), M("a2a4"));
 
     SetUpBoard(nullptr);
-    RootNode.nodeFlags |= NodeFlag::ThreatKnown;
-    RootNode.threatTarget = Board[Sq("g1")];
-    EXPECT_EQ(AllMoves(RootNode),
+    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    Brd.RootNode.threatTarget = Board[Sq("g1")];
+    EXPECT_EQ(AllMoves(Brd.RootNode),
               "g1f3 g1h3 a2a4 a2a3 b2b4 b2b3 c2c4 c2c3 d2d4 d2d3 e2e4 e2e3 f2f4 f2f3 g2g4 g2g3 h2h4 h2h3 "
               "b1a3 b1c3");
     // The threatened piece first in the list: the order is unchanged and nothing repeats.
     SetUpBoard(nullptr);
-    RootNode.nodeFlags |= NodeFlag::ThreatKnown;
-    RootNode.threatTarget = Board[Sq("a2")];
-    const std::string steered = AllMoves(RootNode);
+    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    Brd.RootNode.threatTarget = Board[Sq("a2")];
+    const std::string steered = AllMoves(Brd.RootNode);
     SetUpBoard(nullptr);
-    EXPECT_EQ(steered, AllMoves(RootNode));
+    EXPECT_EQ(steered, AllMoves(Brd.RootNode));
     // A threat to an empty square steers nothing.
-    RootNode.pendingTop = RootNode.pending;
-    RootNode.genCursor = &WhiteSide.head;
-    RootNode.nodeFlags |= NodeFlag::ThreatKnown;
-    RootNode.threatTarget = EmptyNode;
-    EXPECT_EQ(AllMoves(RootNode), steered);
+    Brd.RootNode.pendingTop = Brd.RootNode.pending;
+    Brd.RootNode.genCursor = &Brd.WhiteSide.head;
+    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    Brd.RootNode.threatTarget = EmptyNode;
+    EXPECT_EQ(AllMoves(Brd.RootNode), steered);
 }
 
 TEST(NextCaptureTest, GivesCapturesAndAdvancesToTheSeventhAndEighthRankOnly) {
     SetUpBoard("4k3/1P6/2P5/8/4P3/8/P7/4K3 w - -");
-    EXPECT_EQ(AllCaptures(RootNode), "b7b8q c6c7");
-    EXPECT_EQ(NextCapture(RootNode), NullMove);
-    EXPECT_EQ(NextCapture(RootNode), NullMove);
+    EXPECT_EQ(AllCaptures(Brd.RootNode), "b7b8q c6c7");
+    EXPECT_EQ(NextCapture(Brd.RootNode), NullMove);
+    EXPECT_EQ(NextCapture(Brd.RootNode), NullMove);
 
     SetUpBoard("r3k3/1P6/8/3pP3/1N6/8/8/4K2R w K d6");
     // Pawn b7: the capture b7xa8 (plain, a queen) before the advance; pawn e5
     // on the fifth rank: nothing; knight: its one capture; rook: none; king:
     // en passant, and no steps onto enemies.
-    EXPECT_EQ(AllCaptures(RootNode), "b7a8q b7b8q b4d5 e5d6");
+    EXPECT_EQ(AllCaptures(Brd.RootNode), "b7a8q b7b8q b4d5 e5d6");
     SetUpBoard("4k3/8/8/8/8/2n5/P2pB3/R4K2 b - -");
-    EXPECT_EQ(AllCaptures(RootNode), "d2d1q c3e2 c3a2");
+    EXPECT_EQ(AllCaptures(Brd.RootNode), "d2d1q c3e2 c3a2");
 }
 
 TEST(PushCandidateTest, TakesOnlyMovesThisPositionCanPlay) {
@@ -186,61 +187,61 @@ TEST(PushCandidateTest, TakesOnlyMovesThisPositionCanPlay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move);
-        RootNode.pendingTop = RootNode.pending;
-        PushCandidate(RootNode, M(c.move));
-        EXPECT_EQ(!RootNode.StackEmpty(), c.pushed);
-        if (!RootNode.StackEmpty()) {
-            EXPECT_EQ(RootNode.Pop(), M(c.move));
+        Brd.RootNode.pendingTop = Brd.RootNode.pending;
+        PushCandidate(Brd.RootNode, M(c.move));
+        EXPECT_EQ(!Brd.RootNode.StackEmpty(), c.pushed);
+        if (!Brd.RootNode.StackEmpty()) {
+            EXPECT_EQ(Brd.RootNode.Pop(), M(c.move));
         }
     }
     SetUpBoard("4k3/8/8/8/8/8/P7/4K3 w - -");
-    PushCandidate(RootNode, M("a2a4"));
-    EXPECT_EQ(RootNode.pendingTop - RootNode.pending, 1);
+    PushCandidate(Brd.RootNode, M("a2a4"));
+    EXPECT_EQ(Brd.RootNode.pendingTop - Brd.RootNode.pending, 1);
 }
 
 TEST(PushCandidateTest, NeedsToGainMoreThanTheFutilityMargin) {
     SetUpBoard("4k3/8/8/3p4/8/8/8/3RK3 w - -");
-    RootNode.futilityMargin = 0;
-    PushCandidate(RootNode, M("d1d2"));  // gains 0
-    EXPECT_TRUE(RootNode.StackEmpty());
-    PushCandidate(RootNode, M("d1d5"));  // takes a pawn scored 52
-    EXPECT_FALSE(RootNode.StackEmpty());
-    RootNode.pendingTop = RootNode.pending;
-    RootNode.futilityMargin = 52;
-    PushCandidate(RootNode, M("d1d5"));
-    EXPECT_TRUE(RootNode.StackEmpty());
+    Brd.RootNode.futilityMargin = 0;
+    PushCandidate(Brd.RootNode, M("d1d2"));  // gains 0
+    EXPECT_TRUE(Brd.RootNode.StackEmpty());
+    PushCandidate(Brd.RootNode, M("d1d5"));  // takes a pawn scored 52
+    EXPECT_FALSE(Brd.RootNode.StackEmpty());
+    Brd.RootNode.pendingTop = Brd.RootNode.pending;
+    Brd.RootNode.futilityMargin = 52;
+    PushCandidate(Brd.RootNode, M("d1d5"));
+    EXPECT_TRUE(Brd.RootNode.StackEmpty());
 }
 
 TEST(PushCaptureTest, CheapestAttackerAndPawnCapturesWithTheirFallback) {
     SetUpBoard("4k3/8/8/3p4/2P1P3/8/8/3QK3 w - -");
-    PushCaptureOn(RootNode, Sq("d5"));
-    ASSERT_FALSE(RootNode.StackEmpty());
-    EXPECT_EQ(RootNode.Pop(), M("c4d5"));  // the pawn, not the queen
-    PushCaptureOn(RootNode, NoSquare);
-    PushCaptureOn(RootNode, Sq("h8"));
-    EXPECT_TRUE(RootNode.StackEmpty());
+    PushCaptureOn(Brd.RootNode, Sq("d5"));
+    ASSERT_FALSE(Brd.RootNode.StackEmpty());
+    EXPECT_EQ(Brd.RootNode.Pop(), M("c4d5"));  // the pawn, not the queen
+    PushCaptureOn(Brd.RootNode, NoSquare);
+    PushCaptureOn(Brd.RootNode, Sq("h8"));
+    EXPECT_TRUE(Brd.RootNode.StackEmpty());
 
-    PushPawnCaptureOn(RootNode, Sq("d5"));
-    ASSERT_FALSE(RootNode.StackEmpty());
-    EXPECT_EQ(RootNode.Pop(), M("c4d5"));  // the pawn on the left first
+    PushPawnCaptureOn(Brd.RootNode, Sq("d5"));
+    ASSERT_FALSE(Brd.RootNode.StackEmpty());
+    EXPECT_EQ(Brd.RootNode.Pop(), M("c4d5"));  // the pawn on the left first
     // No pawn can take: the remembered answer is offered as a candidate.
-    WhiteSide.squareMoves[Sq("a7")] = M("d1a4");
-    PushPawnCaptureOn(RootNode, Sq("a7"));
-    ASSERT_FALSE(RootNode.StackEmpty());
-    EXPECT_EQ(RootNode.Pop(), M("d1a4"));
-    WhiteSide.squareMoves[Sq("a7")] = NullMove;
-    PushPawnCaptureOn(RootNode, Sq("a7"));
-    PushPawnCaptureOn(RootNode, NoSquare);
-    EXPECT_TRUE(RootNode.StackEmpty());
+    Brd.WhiteSide.squareMoves[Sq("a7")] = M("d1a4");
+    PushPawnCaptureOn(Brd.RootNode, Sq("a7"));
+    ASSERT_FALSE(Brd.RootNode.StackEmpty());
+    EXPECT_EQ(Brd.RootNode.Pop(), M("d1a4"));
+    Brd.WhiteSide.squareMoves[Sq("a7")] = NullMove;
+    PushPawnCaptureOn(Brd.RootNode, Sq("a7"));
+    PushPawnCaptureOn(Brd.RootNode, NoSquare);
+    EXPECT_TRUE(Brd.RootNode.StackEmpty());
 }
 
 TEST(AttackTest, FindAttackerReturnsTheCheapestAndCanContinue) {
     SetUpBoard("4k3/8/8/3p4/4P3/8/8/3QK3 w - -");
-    EXPECT_EQ(FindAttacker(Sq("d5"), &WhiteSide.head), Sq("e4"));
+    EXPECT_EQ(FindAttacker(Sq("d5"), &Brd.WhiteSide.head), Sq("e4"));
     EXPECT_EQ(FindAttacker(Sq("d5"), Board[Sq("e4")]), Sq("d1"));
     EXPECT_EQ(FindAttacker(Sq("d5"), Board[Sq("d1")]), NoSquare);
-    EXPECT_TRUE(IsAttacked(RootNode, Sq("e4")));    // by the black pawn
-    EXPECT_FALSE(IsAttacked(RootNode, Sq("d4")));
+    EXPECT_TRUE(IsAttacked(Brd.RootNode, Sq("e4")));    // by the black pawn
+    EXPECT_FALSE(IsAttacked(Brd.RootNode, Sq("d4")));
     EXPECT_FALSE(IsKingAttacked(Black));
     EXPECT_FALSE(IsKingAttacked(White));
 }
@@ -290,7 +291,7 @@ TEST(FindThreatTest, LimitsDecideWhichTargetsCount) {
 TEST(FindThreatTest, APawnOnItsLastRankThreatensAsAQueen) {
     SetUpBoard("8/8/8/8/8/8/k7/4K3 w - -");
     // Described by a white pawn but standing on a8 (as right after a promotion).
-    PieceNode* pawn = &NodePool[17];
+    PieceNode* pawn = &Brd.NodePool[17];
     EXPECT_EQ(pawn->kind, WhitePawnKind);
     EXPECT_EQ(FindThreat(Sq("a8"), pawn, ThreatsOnKing), Sq("a2"));
     EXPECT_EQ(FindThreat(Sq("b8"), pawn, ThreatsOnKing), NoSquare);

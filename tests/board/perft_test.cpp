@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "board/perft.h"
 #include "eval/evaluate.h"
 #include "support/board_helpers.h"
@@ -67,7 +68,7 @@ void ExpectCounts(const PerftPosition& position, int maxDepth, bool checked) {
     for (int depth = 1; depth <= maxDepth && depth <= static_cast<int>(position.counts.size()); ++depth) {
         SCOPED_TRACE(position.name + " depth " + std::to_string(depth) + (checked ? " checked" : ""));
         SetUpBoard(position.text.c_str());
-        PerftResult result = RunPerft(RootNode, depth, checked);
+        PerftResult result = RunPerft(Brd.RootNode, depth, checked);
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(result.nodes, position.counts[depth - 1]);
         uint64_t sum = 0;
@@ -93,18 +94,18 @@ TEST(PerftTest, CheckedModeAlsoHoldsWithNonZeroTables) {
         SCOPED_TRACE(position.name);
         SetUpBoard(position.text.c_str());
         SeedRandom(12345);
-        for (auto& block : SquareTableBlocks)
+        for (auto& block : Brd.SquareTableBlocks)
             for (int16_t& entry : block) entry = static_cast<int16_t>(NextRandom() % 61 - 30);
-        for (SideInfo* side : {&WhiteSide, &BlackSide})
+        for (SideInfo* side : {&Brd.WhiteSide, &Brd.BlackSide})
             for (int16_t& entry : side->pawnTables) entry = static_cast<int16_t>(NextRandom() % 21 - 10);
-        OpenFileBonus = 10;
-        HalfOpenFileBonus = 6;
+        Brd.OpenFileBonus = 10;
+        Brd.HalfOpenFileBonus = 6;
         for (int side = 0; side < 2; ++side)
             for (int file = 0; file < 8; ++file) {
-                IsolatedPawnPenalty[side][file] = 3;
-                IsolatedGroupPenalty[side][file] = 22;
+                Brd.IsolatedPawnPenalty[side][file] = 3;
+                Brd.IsolatedGroupPenalty[side][file] = 22;
             }
-        PerftResult result = RunPerft(RootNode, 2, true);
+        PerftResult result = RunPerft(Brd.RootNode, 2, true);
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(result.nodes, position.counts[1]);
     }
@@ -114,8 +115,8 @@ TEST(PerftTest, CheckedModeHoldsWithTheTablesOfAFullEvaluation) {
     for (const PerftPosition& position : LoadPositions()) {
         SCOPED_TRACE(position.name);
         SetUpBoard(position.text.c_str());
-        Evaluate(RootNode);
-        PerftResult result = RunPerft(RootNode, 2, true);
+        Evaluate(Brd.RootNode);
+        PerftResult result = RunPerft(Brd.RootNode, 2, true);
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(result.nodes, position.counts[1]);
     }
@@ -125,7 +126,7 @@ TEST(PerftTest, ReachesTheLastPiecesAndPromotionsOfAPawnEnding) {
     // Captures of the last piece and promotions into a pure pawn ending cross
     // the pawn-value boundary both ways.
     SetUpBoard("4k3/1P6/8/8/8/8/6p1/4K2R w K -");
-    PerftResult result = RunPerft(RootNode, 4, true);
+    PerftResult result = RunPerft(Brd.RootNode, 4, true);
     EXPECT_EQ(result.failure, "");
 }
 

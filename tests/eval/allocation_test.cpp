@@ -1,6 +1,7 @@
 // The evaluation runs inside the search and must never allocate: a window
 // around it is checked with the counting allocation functions.
 #include "eval_fixture.h"
+#include "board/board.h"
 #include "support/allocation_counter.h"
 
 namespace vigil::testing {
@@ -18,8 +19,8 @@ TEST_F(AllocationTest, EvaluationAllocatesNothing) {
     for (const char* text : positions) {
         Load(text);
         const long before = testing_support::AllocationsSoFar();
-        Evaluate(RootNode);
-        int32_t flags = RootNode.lineFlags;
+        Evaluate(Brd.RootNode);
+        int32_t flags = Brd.RootNode.lineFlags;
         FullEvaluation(flags);
         EXPECT_EQ(testing_support::AllocationsSoFar(), before) << (text ? text : "start position");
     }

@@ -8,7 +8,6 @@
 
 #include "board/board.h"
 #include "board/search_node.h"
-#include "board/eval_outputs.h"
 #include "eval/eval_state.h"
 #include "eval/evaluate.h"
 #include "eval/full_evaluation.h"
@@ -71,7 +70,7 @@ protected:
     static void Load(const char* text) { ASSERT_EQ(SetPosition(text), 0) << text; }
 
     // FullEvaluation on the root's line flags (written back).
-    static int32_t Full() { return FullEvaluation(RootNode.lineFlags); }
+    static int32_t Full() { return FullEvaluation(Brd.RootNode.lineFlags); }
 };
 
 }  // namespace vigil::testing

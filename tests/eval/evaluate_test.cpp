@@ -1,5 +1,6 @@
 #include "eval_fixture.h"
 
+#include "board/board.h"
 #include "eval/eval_state.h"
 
 namespace vigil::testing {
@@ -9,7 +10,7 @@ class EvaluateTest : public EvalTest {
 protected:
     // The white-view full evaluation of the root, as Evaluate saw it.
     static int32_t WhiteView() {
-        int32_t flags = RootNode.lineFlags;
+        int32_t flags = Brd.RootNode.lineFlags;
         return FullEvaluation(flags);
     }
 };
@@ -30,48 +31,48 @@ TEST_F(EvaluateTest, SideToMoveViewAndHalfBonus) {
         SCOPED_TRACE(c.text);
         Load(c.text);
         Eval.OpeningNoise = c.noise;
-        Evaluate(RootNode);
-        EXPECT_EQ(SideToMoveBonus, c.bonus);
-        EXPECT_EQ(FutilityBase, c.futility);
-        EXPECT_NE(RootNode.nodeFlags & NodeFlag::FullyEvaluated, 0);
-        EXPECT_EQ(RootNode.staticScore, RootNode.side * WhiteView() + c.bonus / 2);
+        Evaluate(Brd.RootNode);
+        EXPECT_EQ(Brd.SideToMoveBonus, c.bonus);
+        EXPECT_EQ(Brd.FutilityBase, c.futility);
+        EXPECT_NE(Brd.RootNode.nodeFlags & NodeFlag::FullyEvaluated, 0);
+        EXPECT_EQ(Brd.RootNode.staticScore, Brd.RootNode.side * WhiteView() + c.bonus / 2);
     }
 }
 
 TEST_F(EvaluateTest, HalfBonusTruncatesTowardZero) {
     Load(Endgame);
     Eval.OpeningNoise = -14;  // bonus -3: half is -1, not -2
-    Evaluate(RootNode);
-    EXPECT_EQ(SideToMoveBonus, -3);
-    EXPECT_EQ(RootNode.staticScore, RootNode.side * WhiteView() - 1);
+    Evaluate(Brd.RootNode);
+    EXPECT_EQ(Brd.SideToMoveBonus, -3);
+    EXPECT_EQ(Brd.RootNode.staticScore, Brd.RootNode.side * WhiteView() - 1);
 }
 
 TEST_F(EvaluateTest, PhaseLineIsAtExactly2104) {
     // No real material sums to 2103 or 2104; the counter is set directly to
     // probe the boundary of the phase outputs.
     Load(Middlegame);
-    const int32_t real = NonPawnMaterial;
+    const int32_t real = Brd.NonPawnMaterial;
     for (int32_t material : {2104, 2103}) {
-        NonPawnMaterial = material;
-        Evaluate(RootNode);
-        EXPECT_EQ(SideToMoveBonus, material >= 2104 ? 27 : 11);
-        EXPECT_EQ(FutilityBase, material >= 2104 ? 17 : 1);
+        Brd.NonPawnMaterial = material;
+        Evaluate(Brd.RootNode);
+        EXPECT_EQ(Brd.SideToMoveBonus, material >= 2104 ? 27 : 11);
+        EXPECT_EQ(Brd.FutilityBase, material >= 2104 ? 17 : 1);
     }
-    NonPawnMaterial = real;
+    Brd.NonPawnMaterial = real;
 }
 
 // Evaluates the root with the contempt that puts its score, before any draw
 // adjustment, at `target` (contempt moves the white view toward the engine's
 // colour, so the side-to-move view by side x EngineColour x contempt).
 void EvaluateAt(int32_t target) {
-    const int32_t flags = RootNode.lineFlags;
+    const int32_t flags = Brd.RootNode.lineFlags;
     Eval.Contempt = 0;
-    RootNode.lineFlags &= ~LineFlag::DrawAdjustPending;
-    Evaluate(RootNode);
-    const int32_t plain = RootNode.staticScore;
-    RootNode.lineFlags = flags;
-    Eval.Contempt = (target - plain) * RootNode.side * EngineColour;
-    Evaluate(RootNode);
+    Brd.RootNode.lineFlags &= ~LineFlag::DrawAdjustPending;
+    Evaluate(Brd.RootNode);
+    const int32_t plain = Brd.RootNode.staticScore;
+    Brd.RootNode.lineFlags = flags;
+    Eval.Contempt = (target - plain) * Brd.RootNode.side * Brd.EngineColour;
+    Evaluate(Brd.RootNode);
 }
 
 TEST_F(EvaluateTest, DrawAdjustmentPullsTowardZero) {
@@ -79,16 +80,16 @@ TEST_F(EvaluateTest, DrawAdjustmentPullsTowardZero) {
     const Case cases[] = {{45, 35}, {20, 7}, {-20, -7}, {-100, -90}, {0, 0}, {30, 20}, {29, 10}, {-30, -20}};
     Load(Middlegame);
     Eval.DrawTendency = 10;
-    RootNode.lineFlags |= LineFlag::DrawAdjustPending;
+    Brd.RootNode.lineFlags |= LineFlag::DrawAdjustPending;
     for (int engine : {Black, White}) {
-        EngineColour = engine;
+        Brd.EngineColour = engine;
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "engine " << engine << " score " << c.before);
             EvaluateAt(c.before);
-            EXPECT_EQ(RootNode.staticScore, c.after);
+            EXPECT_EQ(Brd.RootNode.staticScore, c.after);
             // Seen from the engine's colour: negated when the other side moves.
             const int32_t taken = c.before - c.after;
-            EXPECT_EQ(DrawAdjustment, RootNode.side == engine ? taken : -taken);
+            EXPECT_EQ(Brd.DrawAdjustment, Brd.RootNode.side == engine ? taken : -taken);
         }
     }
 }
@@ -96,45 +97,45 @@ TEST_F(EvaluateTest, DrawAdjustmentPullsTowardZero) {
 TEST_F(EvaluateTest, DrawAdjustmentKeptWhenNoneIsPending) {
     Load(Middlegame);
     Eval.DrawTendency = 10;
-    RootNode.lineFlags |= LineFlag::DrawAdjustPending;
+    Brd.RootNode.lineFlags |= LineFlag::DrawAdjustPending;
     EvaluateAt(45);
-    ASSERT_EQ(DrawAdjustment, -10);
-    RootNode.lineFlags &= ~LineFlag::DrawAdjustPending;
+    ASSERT_EQ(Brd.DrawAdjustment, -10);
+    Brd.RootNode.lineFlags &= ~LineFlag::DrawAdjustPending;
     EvaluateAt(-100);
-    EXPECT_EQ(RootNode.staticScore, -100);
-    EXPECT_EQ(DrawAdjustment, -10);
+    EXPECT_EQ(Brd.RootNode.staticScore, -100);
+    EXPECT_EQ(Brd.DrawAdjustment, -10);
 }
 
 TEST_F(EvaluateTest, CastlingRightsAreMadeExactBeforeTheTables) {
     // A king-side right left on the node although the h1 rook is gone: the
     // evaluation must judge the king by its square, not by g1.
     Load("r1bqk2r/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQK3 W Qkq -");
-    RootNode.lineFlags |= LineFlag::WhiteKingSide;
-    Evaluate(RootNode);
-    EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling,
+    Brd.RootNode.lineFlags |= LineFlag::WhiteKingSide;
+    Evaluate(Brd.RootNode);
+    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::AllCastling,
               LineFlag::WhiteQueenSide | LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
     EXPECT_EQ(Eval.WhiteKingHome, SqE1);
     EXPECT_EQ(Eval.BlackKingHome, SqG8);
-    EXPECT_NE(RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
+    EXPECT_NE(Brd.RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
 }
 
 TEST_F(EvaluateTest, QueenTakenByQueenIsEvaluatedAsTraded) {
     // Black's queen has just taken white's on d1 (white's queen node is off
     // the board); white to move.
     Load("rnb1kbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBqKBNR W KQkq -");
-    PieceNode* whiteQueen = &NodePool[31];
+    PieceNode* whiteQueen = &Brd.NodePool[31];
     ASSERT_EQ(whiteQueen->type, QueenType);
-    RootNode.captured = whiteQueen;
-    const int32_t material = NonPawnMaterial;
-    Evaluate(RootNode);
+    Brd.RootNode.captured = whiteQueen;
+    const int32_t material = Brd.NonPawnMaterial;
+    Evaluate(Brd.RootNode);
     // Inside the evaluation black had no queen: no queens on, no castling bonus.
     EXPECT_FALSE(Eval.QueensOn);
-    EXPECT_EQ(CastlingBonus, 0);
+    EXPECT_EQ(Brd.CastlingBonus, 0);
     EXPECT_EQ(Eval.WhiteKingWeight, 0);
     // Afterwards the count and the material are exact again.
     EXPECT_EQ(BlackQueenKind->onBoard, 1);
-    EXPECT_EQ(NonPawnMaterial, material);
-    EXPECT_EQ(SideToMoveBonus, 27);  // from the restored material
+    EXPECT_EQ(Brd.NonPawnMaterial, material);
+    EXPECT_EQ(Brd.SideToMoveBonus, 27);  // from the restored material
     // The capturing queen keeps its node score from the table.
     PieceNode* blackQueen = Board[Sq("d1")];
     EXPECT_EQ(blackQueen->score, blackQueen->squareTable[Sq("d1")] + BlackQueenKind->currentValue);
@@ -143,23 +144,23 @@ TEST_F(EvaluateTest, QueenTakenByQueenIsEvaluatedAsTraded) {
 TEST_F(EvaluateTest, QueenTakenWhenTheCapturerHasNoQueenChangesNothing) {
     // A black rook took white's queen; black's own queen is gone too.
     Load("rnb1kbnr/pppp1ppp/8/8/8/8/PPPPPPPP/RNBrKBNR W KQkq -");
-    RootNode.captured = &NodePool[31];
-    const int32_t material = NonPawnMaterial;
-    Evaluate(RootNode);
+    Brd.RootNode.captured = &Brd.NodePool[31];
+    const int32_t material = Brd.NonPawnMaterial;
+    Evaluate(Brd.RootNode);
     EXPECT_EQ(BlackQueenKind->onBoard, 0);
-    EXPECT_EQ(NonPawnMaterial, material);
+    EXPECT_EQ(Brd.NonPawnMaterial, material);
     EXPECT_FALSE(Eval.QueensOn);
     // A black queen taken by a white queen, black to move: white's count drops.
     Load("rnbQkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNB1KBNR B KQkq -");
-    RootNode.captured = &NodePool[1];
-    Evaluate(RootNode);
+    Brd.RootNode.captured = &Brd.NodePool[1];
+    Evaluate(Brd.RootNode);
     EXPECT_FALSE(Eval.QueensOn);
     EXPECT_EQ(WhiteQueenKind->onBoard, 1);
     // The same capture made by a non-queen piece with a queen still at home
     // does count: white's queen on d1 is taken as traded.
     Load("rnbBkbnr/pppp1ppp/8/4p3/8/8/PPPP1PPP/RNBQKBNR B KQkq -");
-    RootNode.captured = &NodePool[1];
-    Evaluate(RootNode);
+    Brd.RootNode.captured = &Brd.NodePool[1];
+    Evaluate(Brd.RootNode);
     EXPECT_FALSE(Eval.QueensOn);
     EXPECT_EQ(WhiteQueenKind->onBoard, 1);
 }

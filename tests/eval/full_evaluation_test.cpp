@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
 
@@ -34,21 +35,21 @@ TEST_F(FullEvaluationTest, StartPositionFacts) {
     // The bishop pair: each bishop carries the bonus, the total takes one back.
     EXPECT_EQ(WhiteBishopKind->currentValue, 205 + 18);
     EXPECT_EQ(BlackBishopKind->currentValue, 205 + 18);
-    EXPECT_EQ(CastlingBonus, 23);
+    EXPECT_EQ(Brd.CastlingBonus, 23);
     EXPECT_EQ(Eval.WhiteKingHome, SqG1);
     EXPECT_EQ(Eval.BlackKingHome, SqG8);
-    EXPECT_EQ(RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
+    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
     EXPECT_EQ(Eval.WhiteKingWeight, -6);
     EXPECT_EQ(Eval.BlackKingWeight, -6);
     EXPECT_EQ(Eval.WhiteKingTarget, SqE5);
     EXPECT_EQ(Eval.PassedPawnTable, NormalPassedTable);
-    EXPECT_EQ(OpenFileBonus, 10);
-    EXPECT_EQ(HalfOpenFileBonus, 6);
+    EXPECT_EQ(Brd.OpenFileBonus, 10);
+    EXPECT_EQ(Brd.HalfOpenFileBonus, 6);
     for (int side = 0; side < 2; ++side) {
         for (int file = 0; file < 8; ++file) {
             EXPECT_EQ(Eval.RookPressure[side][file], 5);
-            EXPECT_EQ(IsolatedPawnPenalty[side][file], 3);
-            EXPECT_EQ(IsolatedGroupPenalty[side][file], 22);
+            EXPECT_EQ(Brd.IsolatedPawnPenalty[side][file], 3);
+            EXPECT_EQ(Brd.IsolatedGroupPenalty[side][file], 22);
         }
     }
 }
@@ -123,13 +124,13 @@ TEST_F(FullEvaluationTest, SingleBishopOnAPawnNodeGivesItsOwnSquareColour) {
     // both bishop nodes are taken off the board, the remaining bishop's colour
     // must come from its own square, not from a captured node.
     Load("4k3/8/8/8/8/8/8/1BBBK3 W - -");
-    for (PieceNode* node : {&NodePool[27], &NodePool[28]}) {
+    for (PieceNode* node : {&Brd.NodePool[27], &Brd.NodePool[28]}) {
         ASSERT_EQ(node->type, BishopType);
         Board[node->square] = EmptyNode;
         UnlinkNode(node);
         node->square += 8;
         node->kind->onBoard -= 1;
-        NonPawnMaterial -= 205;
+        Brd.NonPawnMaterial -= 205;
     }
     ASSERT_EQ(WhiteBishopKind->onBoard, 1);
     Full();
@@ -163,11 +164,11 @@ TEST_F(FullEvaluationTest, KingHomesAndTheKingMoveFlag) {
     for (const HomeCase& c : cases) {
         SCOPED_TRACE(c.text);
         Load(c.text);
-        RootNode.lineFlags ^= LineFlag::KingMoveReevaluates;  // must be rewritten either way
+        Brd.RootNode.lineFlags ^= LineFlag::KingMoveReevaluates;  // must be rewritten either way
         Full();
         EXPECT_EQ(Eval.WhiteKingHome == NoSquare ? "none" : SquareName(Eval.WhiteKingHome), c.whiteHome);
         EXPECT_EQ(Eval.BlackKingHome == NoSquare ? "none" : SquareName(Eval.BlackKingHome), c.blackHome);
-        EXPECT_EQ((RootNode.lineFlags & LineFlag::KingMoveReevaluates) != 0, c.reevaluateKingMoves);
+        EXPECT_EQ((Brd.RootNode.lineFlags & LineFlag::KingMoveReevaluates) != 0, c.reevaluateKingMoves);
     }
 }
 
@@ -180,15 +181,15 @@ TEST_F(FullEvaluationTest, FileTablesFollowPawnsAndRooks) {
     EXPECT_EQ(Eval.RookPressure[w][1], 0);
     EXPECT_EQ(Eval.RookPressure[b][0], 6);
     // Black rook and no black pawn on the file: white's penalties rise.
-    EXPECT_EQ(IsolatedPawnPenalty[w][0], 9);
-    EXPECT_EQ(IsolatedGroupPenalty[w][0], 34);
-    EXPECT_EQ(IsolatedPawnPenalty[w][1], 3);
-    EXPECT_EQ(IsolatedGroupPenalty[b][1], 22);
+    EXPECT_EQ(Brd.IsolatedPawnPenalty[w][0], 9);
+    EXPECT_EQ(Brd.IsolatedGroupPenalty[w][0], 34);
+    EXPECT_EQ(Brd.IsolatedPawnPenalty[w][1], 3);
+    EXPECT_EQ(Brd.IsolatedGroupPenalty[b][1], 22);
     // Pure pawn ending: d = 5 and no rook terms.
     Load("4k3/1p6/8/8/8/8/1P6/4K3 W - -");
     Full();
     EXPECT_EQ(Eval.RookPressure[w][0], 5);
-    EXPECT_EQ(IsolatedPawnPenalty[w][0], 3);
+    EXPECT_EQ(Brd.IsolatedPawnPenalty[w][0], 3);
 }
 
 TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
@@ -197,7 +198,7 @@ TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
     Load("4k3/p7/8/8/2P4P/2P4P/1P6/4RK2 W - -");
     int32_t score = Full();
     PieceNode* rook = Board[Sq("e1")];
-    EXPECT_EQ(rook->score, TableEntry(RookType, White, Sq("e1")) + WhiteRookKind->currentValue + OpenFileBonus);
+    EXPECT_EQ(rook->score, TableEntry(RookType, White, Sq("e1")) + WhiteRookKind->currentValue + Brd.OpenFileBonus);
     for (int colour : {White, Black}) {
         for (PieceNode* node : PiecesOf(colour)) {
             if (node->type == RookType) continue;
@@ -205,7 +206,7 @@ TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
         }
     }
     const int w = SideIndex(White), b = SideIndex(Black);
-    int32_t pawnTerms = -2 * 8 - 2 * (IsolatedGroupPenalty[w][7] / 2) + IsolatedPawnPenalty[b][0];
+    int32_t pawnTerms = -2 * 8 - 2 * (Brd.IsolatedGroupPenalty[w][7] / 2) + Brd.IsolatedPawnPenalty[b][0];
     // Non-piece terms here: one black bare-king bonus for white.
     EXPECT_EQ(score - NodeScoreSum() - pawnTerms, 42);
 }
@@ -214,9 +215,9 @@ TEST_F(FullEvaluationTest, ContemptFavoursTheEngineColour) {
     Load("r1bqk2r/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQK2R W KQkq -");
     const int32_t base = Full();
     Eval.Contempt = 15;
-    EngineColour = White;
+    Brd.EngineColour = White;
     EXPECT_EQ(Full(), base + 15);
-    EngineColour = Black;
+    Brd.EngineColour = Black;
     EXPECT_EQ(Full(), base - 15);
 }
 
@@ -226,12 +227,12 @@ TEST_F(FullEvaluationTest, RepeatedEvaluationIsIdentical) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQ1RK1 W - -");
     const int32_t first = Full();
     int16_t tables[6][128];
-    std::memcpy(tables, SquareTableBlocks, sizeof tables);
+    std::memcpy(tables, Brd.SquareTableBlocks, sizeof tables);
     Load("4k3/4p3/8/8/8/8/8/1N2K3 W - -");
     Full();
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQ1RK1 W - -");
     EXPECT_EQ(Full(), first);
-    EXPECT_EQ(std::memcmp(tables, SquareTableBlocks, sizeof tables), 0);
+    EXPECT_EQ(std::memcmp(tables, Brd.SquareTableBlocks, sizeof tables), 0);
 }
 
 }  // namespace

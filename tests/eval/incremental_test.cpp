@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/board.h"
 #include "support/board_helpers.h"
 
 namespace vigil {
@@ -15,11 +16,11 @@ using testing_support::SetUpBoard;
 void SetFileTerms(int isolated) {
     for (int side = 0; side < 2; ++side)
         for (int file = 0; file < 8; ++file) {
-            IsolatedPawnPenalty[side][file] = static_cast<int16_t>(isolated);
-            IsolatedGroupPenalty[side][file] = static_cast<int16_t>(2 * isolated + 16);
+            Brd.IsolatedPawnPenalty[side][file] = static_cast<int16_t>(isolated);
+            Brd.IsolatedGroupPenalty[side][file] = static_cast<int16_t>(2 * isolated + 16);
         }
-    OpenFileBonus = 10;
-    HalfOpenFileBonus = 6;
+    Brd.OpenFileBonus = 10;
+    Brd.HalfOpenFileBonus = 6;
 }
 
 TEST(IncrementalTest, PawnsEnteringAndLeavingFiles) {
@@ -91,10 +92,10 @@ TEST(IncrementalTest, ACapturedRookIsNotRescored) {
     SetUpBoard("3rk3/8/8/8/8/8/8/3RK3 b - -");
     PieceNode* whiteRook = Board[0x03];
     SearchNode child{};
-    MakeMove(RootNode, M("d8d1"), child);
+    MakeMove(Brd.RootNode, M("d8d1"), child);
     ASSERT_EQ(whiteRook->square, 0x0B);
     const int32_t capturedScore = whiteRook->score;
-    OpenFileBonus = 10;
+    Brd.OpenFileBonus = 10;
     // Only the black rook now on d1 is rescored: +10 for black, seen from white.
     EXPECT_EQ(RescoreRooksOnFile(3), -10);
     EXPECT_EQ(whiteRook->score, capturedScore);

@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
 
@@ -34,7 +35,7 @@ protected:
         Load(text);
         Full();
         FillPawnBoardFlags();
-        std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks);
+        std::memset(Brd.SquareTableBlocks, 0, sizeof Brd.SquareTableBlocks);
     }
 };
 

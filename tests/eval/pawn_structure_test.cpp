@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 
+#include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
 
@@ -81,8 +82,8 @@ TEST_F(PawnStructureTest, FileSummaryRecords) {
 TEST_F(PawnStructureTest, OpenFilesSetTheRookBonuses) {
     Load("4k3/8/8/8/8/8/8/R3K3 W - -");
     Full();
-    EXPECT_EQ(OpenFileBonus, 9);
-    EXPECT_EQ(HalfOpenFileBonus, 7);
+    EXPECT_EQ(Brd.OpenFileBonus, 9);
+    EXPECT_EQ(Brd.HalfOpenFileBonus, 7);
     for (int colour : {White, Black}) {
         EXPECT_TRUE(Entries(colour, false).empty());
         EXPECT_TRUE(Entries(colour, true).empty());
@@ -90,14 +91,14 @@ TEST_F(PawnStructureTest, OpenFilesSetTheRookBonuses) {
     // One open file only (the a-file).
     Load("4k3/1pppppp1/8/8/8/8/1PPPPPPP/R3K3 W - -");
     Full();
-    EXPECT_EQ(OpenFileBonus, 10);
-    EXPECT_EQ(HalfOpenFileBonus, 6);
+    EXPECT_EQ(Brd.OpenFileBonus, 10);
+    EXPECT_EQ(Brd.HalfOpenFileBonus, 6);
 }
 
 TEST_F(PawnStructureTest, AddPawnFileTermCoversTheSquaresBehindTheRank) {
     Load("4k3/8/8/8/8/8/8/4K3 W - -");
-    std::memset(WhiteSide.pawnTables, 0, sizeof WhiteSide.pawnTables);
-    std::memset(BlackSide.pawnTables, 0, sizeof BlackSide.pawnTables);
+    std::memset(Brd.WhiteSide.pawnTables, 0, sizeof Brd.WhiteSide.pawnTables);
+    std::memset(Brd.BlackSide.pawnTables, 0, sizeof Brd.BlackSide.pawnTables);
     AddPawnFileTerm(White, 1, 3, 7);
     AddPawnFileTerm(Black, 6, 3, 7);
     AddPawnFileTerm(White, 5, -1, 7);

@@ -1,5 +1,7 @@
 #include "table_fixture.h"
 
+#include "board/board.h"
+
 namespace vigil::tabletest {
 namespace {
 
@@ -9,7 +11,7 @@ protected:
     // returns their contribution to the total.
     static int32_t BuildAlone(const char* text) {
         EvaluateThenClear(text);
-        return BuildPieceSquareTables(RootNode.lineFlags);
+        return BuildPieceSquareTables(Brd.RootNode.lineFlags);
     }
 };
 
@@ -102,8 +104,8 @@ TEST_F(PieceTablesTest, KingRaceAgainstPassedPawn) {
     EXPECT_EQ(WhiteEntry(RookType, "b2"), 4);
     EXPECT_EQ(WhiteEntry(RookType, "a2"), 0);
     EXPECT_EQ(WhiteEntry(RookType, "b7"), -16);
-    EXPECT_TRUE(WhiteSide.squareFlags[Sq("b6")] & SquareFlag::PassedAdvanced);
-    EXPECT_FALSE(WhiteSide.squareFlags[Sq("b5")] & SquareFlag::PassedAdvanced);
+    EXPECT_TRUE(Brd.WhiteSide.squareFlags[Sq("b6")] & SquareFlag::PassedAdvanced);
+    EXPECT_FALSE(Brd.WhiteSide.squareFlags[Sq("b5")] & SquareFlag::PassedAdvanced);
 
     // King and pawn against king (M = 0): both bare, the black king loses 34
     // outside the square and the white king gains 28 ahead; white's lone pawn
@@ -234,7 +236,7 @@ TEST_F(PieceTablesTest, EntriesWrapAsSixteenBitValues) {
     EvaluateThenClear("4k3/8/8/8/1P6/1P6/8/4K3 w - -");
     PieceTableEntry(QueenType, White, Sq("a8")) = 32700;
     PieceTableEntry(BishopType, Black, Sq("a2")) = -32768 + 10;
-    BuildPieceSquareTables(RootNode.lineFlags);
+    BuildPieceSquareTables(Brd.RootNode.lineFlags);
     // The promotion entry copies queen + value into 16 bits; the trapped
     // bishop penalty wraps below -32768.
     EXPECT_EQ(WhiteEntry(PawnType, "a8"), 32700 + 627 - 65536);

@@ -3,6 +3,7 @@
 // quiet piece move made right after it carries the score the unchanged
 // tables give for the child position.
 #include "board/make_move.h"
+#include "board/board.h"
 #include "eval_fixture.h"
 
 namespace vigil::testing {
@@ -16,7 +17,7 @@ int32_t TableScore(const PieceNode* node) {
         const SideInfo* own = SideInfoOf(node->colour);
         int file = FileOf(node->square);
         if (own->pawnsOnFile[file] == 0)
-            score += own->opponent->pawnsOnFile[file] != 0 ? HalfOpenFileBonus : OpenFileBonus;
+            score += own->opponent->pawnsOnFile[file] != 0 ? Brd.HalfOpenFileBonus : Brd.OpenFileBonus;
     }
     return score;
 }
@@ -42,7 +43,7 @@ TEST_F(ScoreConsistencyTest, NodeScoresAreTableEntriesAfterEvaluate) {
     for (const char* text : Positions) {
         SCOPED_TRACE(text);
         Load(text);
-        Evaluate(RootNode);
+        Evaluate(Brd.RootNode);
         for (int colour : {White, Black})
             for (PieceNode* node : PiecesOf(colour))
                 EXPECT_EQ(node->score, TableScore(node)) << SquareName(node->square);
@@ -72,17 +73,17 @@ TEST_F(ScoreConsistencyTest, QuietPieceMoveAgreesWithTheTables) {
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + c.from + c.to);
         Load(c.text);
-        Evaluate(RootNode);
+        Evaluate(Brd.RootNode);
         const int32_t parentSum = TableScoreSum();
         ASSERT_EQ(parentSum, NodeScoreSum());
-        const int32_t half = SideToMoveBonus / 2;
+        const int32_t half = Brd.SideToMoveBonus / 2;
         // The white-view score the tables give for the parent.
-        const int32_t parentScore = RootNode.side * (RootNode.staticScore - half);
+        const int32_t parentScore = Brd.RootNode.side * (Brd.RootNode.staticScore - half);
         ASSERT_NE(Board[Sq(c.from)], EmptyNode);
         ASSERT_EQ(Board[Sq(c.to)], EmptyNode);
 
         SearchNode child{};
-        MakeMove(RootNode, MakeMoveValue(Sq(c.from), Sq(c.to)), child);
+        MakeMove(Brd.RootNode, MakeMoveValue(Sq(c.from), Sq(c.to)), child);
         // Nothing but the mover changed square: the non-piece terms and the
         // pawn terms are the parent's, the piece part is what the tables say.
         const int32_t childScore = parentScore + TableScoreSum() - parentSum;
@@ -90,7 +91,7 @@ TEST_F(ScoreConsistencyTest, QuietPieceMoveAgreesWithTheTables) {
         // Each move hands the whole side-to-move bonus on, less the half the
         // parent already held: with an odd bonus the child holds the larger
         // half, one more than a full evaluation of the child would give it.
-        EXPECT_EQ(child.staticScore, child.side * childScore + (SideToMoveBonus - half));
+        EXPECT_EQ(child.staticScore, child.side * childScore + (Brd.SideToMoveBonus - half));
         UnmakeMove(child);
         EXPECT_EQ(TableScoreSum(), parentSum);
         EXPECT_EQ(NodeScoreSum(), parentSum);

@@ -1,5 +1,6 @@
 #include "table_fixture.h"
 
+#include "board/board.h"
 #include "eval/eval_state.h"
 
 namespace vigil::tabletest {
@@ -84,8 +85,8 @@ TEST_F(SquareControlTest, PawnAndProtectedMinorFlags) {
         const Square s = Sq(c.square);
         const char* name = c.position ? c.position : "start";
         EXPECT_EQ(Eval.BoardFlags[s], c.boardFlags) << name << " " << c.square;
-        EXPECT_EQ((WhiteSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.whiteProtected) << name << " " << c.square;
-        EXPECT_EQ((BlackSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.blackProtected) << name << " " << c.square;
+        EXPECT_EQ((Brd.WhiteSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.whiteProtected) << name << " " << c.square;
+        EXPECT_EQ((Brd.BlackSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.blackProtected) << name << " " << c.square;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "board/board.h"
 #include "board/move_generation.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
@@ -74,14 +75,14 @@ struct Snapshot {
 Snapshot Take(const std::string& text) {
     EXPECT_EQ(SetPosition(text.c_str()), 0) << text;
     Snapshot snap;
-    snap.score = FullEvaluation(RootNode.lineFlags);
-    std::memcpy(snap.tables, SquareTableBlocks, sizeof snap.tables);
+    snap.score = FullEvaluation(Brd.RootNode.lineFlags);
+    std::memcpy(snap.tables, Brd.SquareTableBlocks, sizeof snap.tables);
     for (int colour : {White, Black}) {
         std::memcpy(snap.pawnTables[SideIndex(colour)], SideInfoOf(colour)->pawnTables, sizeof snap.pawnTables[0]);
         std::memcpy(snap.squareFlags[SideIndex(colour)], SideInfoOf(colour)->squareFlags, sizeof snap.squareFlags[0]);
         for (PieceNode* node : PiecesOf(colour)) snap.nodes[{colour, node->square}] = {node->type, node->score};
     }
-    for (int code = 0; code < 13; ++code) snap.values[code] = KindByCode[code].currentValue;
+    for (int code = 0; code < 13; ++code) snap.values[code] = Brd.KindByCode[code].currentValue;
     snap.homes[0] = Eval.WhiteKingHome;
     snap.homes[1] = Eval.BlackKingHome;
     snap.targets[0] = Eval.WhiteKingTarget;
@@ -91,10 +92,10 @@ Snapshot Take(const std::string& text) {
     snap.weights[0] = Eval.WhiteKingWeight;
     snap.weights[1] = Eval.BlackKingWeight;
     snap.passedTable = Eval.PassedPawnTable;
-    snap.castlingBonus = CastlingBonus;
-    snap.openBonus = OpenFileBonus;
-    snap.halfOpenBonus = HalfOpenFileBonus;
-    snap.reevaluate = RootNode.lineFlags & LineFlag::KingMoveReevaluates;
+    snap.castlingBonus = Brd.CastlingBonus;
+    snap.openBonus = Brd.OpenFileBonus;
+    snap.halfOpenBonus = Brd.HalfOpenFileBonus;
+    snap.reevaluate = Brd.RootNode.lineFlags & LineFlag::KingMoveReevaluates;
     return snap;
 }
 
@@ -177,12 +178,12 @@ TEST_F(SymmetryTest, MirroredPositionsGiveMirroredEvaluations) {
 }
 
 // The position text of the game position on the board.
-std::string CurrentText() { return WritePositionText(RootNode).c_str(); }
+std::string CurrentText() { return WritePositionText(Brd.RootNode).c_str(); }
 
 // Plays one legal move chosen by `random` in the game position; false when
 // there is none.
 bool PlayRandomMove(uint32_t& random) {
-    SearchNode scratch = RootNode;
+    SearchNode scratch = Brd.RootNode;
     scratch.pendingTop = scratch.pending;
     scratch.genCursor = &scratch.sideInfo->head;
     scratch.nodeFlags &= ~NodeFlag::ThreatKnown;

@@ -24,7 +24,7 @@ inline Square Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - 
 inline int WhiteEntry(int type, const char* square) { return PieceTableEntry(type, White, Sq(square)); }
 inline int BlackEntry(int type, const char* square) { return PieceTableEntry(type, Black, Sq(square)); }
 
-inline void ClearPieceTables() { std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks); }
+inline void ClearPieceTables() { std::memset(Brd.SquareTableBlocks, 0, sizeof Brd.SquareTableBlocks); }
 
 inline bool AllTablesZero(int colour) {
     for (int type = PawnType; type <= KingType; ++type)
@@ -45,7 +45,7 @@ protected:
     // the position.
     static void Evaluate(const char* text) {
         ASSERT_EQ(SetPosition(text), 0) << text;
-        int32_t lineFlags = RootNode.lineFlags;
+        int32_t lineFlags = Brd.RootNode.lineFlags;
         FullEvaluation(lineFlags);
     }
 

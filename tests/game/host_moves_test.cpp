@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/board.h"
 #include "search/repetition.h"
 #include "search/search_state.h"
 #include "support/board_helpers.h"
@@ -17,29 +18,29 @@ namespace {
 using testing_support::M;
 using testing_support::SetUpBoard;
 
-HashKey RootKey() { return HashKey{RootNode.key, RootNode.check}; }
+HashKey RootKey() { return HashKey{Brd.RootNode.key, Brd.RootNode.check}; }
 
 TEST(HostMovesTest, PawnMoveRestartsTheHistoryAndSwitchesTheClocks) {
     SetUpBoard(nullptr);
     const int moveNumber = Srch.MoveNumber;
     ASSERT_EQ(PlayGameMove(M("e2e4")), 0);
-    EXPECT_EQ(RootNode.side, Black);
-    EXPECT_EQ(RootNode.lastMove(), M("e2e4"));
-    EXPECT_EQ(RootNode.nodeFlags, NodeFlag::EnPassant);
-    EXPECT_EQ(RootNode.epSquare, 0x24);
-    EXPECT_EQ(RootNode.pendingTop, RootNode.pending);
-    EXPECT_EQ(RootNode.parent, nullptr);
-    EXPECT_EQ(SearchNodeIsOk(RootNode), "");
+    EXPECT_EQ(Brd.RootNode.side, Black);
+    EXPECT_EQ(Brd.RootNode.lastMove(), M("e2e4"));
+    EXPECT_EQ(Brd.RootNode.nodeFlags, NodeFlag::EnPassant);
+    EXPECT_EQ(Brd.RootNode.epSquare, 0x24);
+    EXPECT_EQ(Brd.RootNode.pendingTop, Brd.RootNode.pending);
+    EXPECT_EQ(Brd.RootNode.parent, nullptr);
+    EXPECT_EQ(SearchNodeIsOk(Brd.RootNode), "");
     EXPECT_EQ(Srch.RepetitionList.count, 1);
     EXPECT_EQ(Srch.RepetitionList.keys[0], RootKey());
     EXPECT_EQ(Srch.MoveNumber, moveNumber);
-    EXPECT_FALSE(WhiteSide.clock.running);
-    EXPECT_TRUE(BlackSide.clock.running);
+    EXPECT_FALSE(Brd.WhiteSide.clock.running);
+    EXPECT_TRUE(Brd.BlackSide.clock.running);
 
     ASSERT_EQ(PlayGameMove(M("e7e5")), 0);
     EXPECT_EQ(Srch.MoveNumber, moveNumber + 1);
-    EXPECT_TRUE(WhiteSide.clock.running);
-    EXPECT_FALSE(BlackSide.clock.running);
+    EXPECT_TRUE(Brd.WhiteSide.clock.running);
+    EXPECT_FALSE(Brd.BlackSide.clock.running);
     EXPECT_EQ(BoardIsOk(), "");
 }
 
@@ -53,7 +54,7 @@ TEST(HostMovesTest, KnightShufflesGrowTheHistory) {
     }
     // Back at the start: the same key as the first entry.
     EXPECT_EQ(Srch.RepetitionList.keys[4], Srch.RepetitionList.keys[0]);
-    EXPECT_EQ(RootNode.reversibleCount, 4);
+    EXPECT_EQ(Brd.RootNode.reversibleCount, 4);
     // A capture starts it again.
     SetUpBoard("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
     ASSERT_EQ(PlayGameMove(M("e1d2")), 0);
@@ -68,25 +69,25 @@ TEST(HostMovesTest, CastlingPromotionAndEnPassantAsTheHostSendsThem) {
     SetUpBoard("r3k3/1P6/8/8/8/8/8/R3K2R w KQq -");
     ASSERT_EQ(PlayGameMove(M("e1g1")), 0);
     EXPECT_EQ(Board[0x05]->kind, WhiteRookKind);
-    EXPECT_EQ(RootNode.lineFlags & (LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide), 0);
+    EXPECT_EQ(Brd.RootNode.lineFlags & (LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide), 0);
     ASSERT_EQ(PlayGameMove(M("e8d8")), 0);
     ASSERT_EQ(PlayGameMove(0xA061), 0);  // b7xa8, knight: the shifted to-byte
     EXPECT_EQ(Board[0x70]->kind, WhiteKnightKind);
-    EXPECT_EQ(RootNode.lineFlags & LineFlag::BlackQueenSide, 0);  // its rook is gone
+    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::BlackQueenSide, 0);  // its rook is gone
     EXPECT_EQ(BoardIsOk(), "");
-    EXPECT_EQ(SearchNodeIsOk(RootNode), "");
+    EXPECT_EQ(SearchNodeIsOk(Brd.RootNode), "");
 
     SetUpBoard("4k3/3p4/8/4P3/8/8/8/4K3 b - -");
     ASSERT_EQ(PlayGameMove(M("d7d5")), 0);
     ASSERT_EQ(PlayGameMove(M("e5d6")), 0);
     EXPECT_EQ(Board[0x43], EmptyNode);
     EXPECT_EQ(BlackPawnKind->onBoard, 0);
-    EXPECT_EQ(SearchNodeIsOk(RootNode), "");
+    EXPECT_EQ(SearchNodeIsOk(Brd.RootNode), "");
 }
 
 // Everything a refused move must leave alone.
 struct GameState {
-    BoardState board;
+    BoardSnapshot board;
     SearchNode root;
     RepetitionHistory history;
     int32_t moveNumber;
@@ -96,12 +97,12 @@ struct GameState {
 
 void Capture(GameState& state) {
     CaptureBoardState(state.board);
-    std::memcpy(static_cast<void*>(&state.root), &RootNode, sizeof RootNode);
+    std::memcpy(static_cast<void*>(&state.root), &Brd.RootNode, sizeof Brd.RootNode);
     state.history = Srch.RepetitionList;
     state.moveNumber = Srch.MoveNumber;
-    state.nodeCount = NodeCount;
-    state.clocks[0] = WhiteSide.clock;
-    state.clocks[1] = BlackSide.clock;
+    state.nodeCount = Brd.NodeCount;
+    state.clocks[0] = Brd.WhiteSide.clock;
+    state.clocks[1] = Brd.BlackSide.clock;
 }
 
 void ExpectUnchanged(const GameState& before) {
@@ -159,8 +160,8 @@ TEST(HostMovesTest, AGameOfLegalMovesKeepsTheRootConsistent) {
     for (const char* text : moves) {
         ASSERT_EQ(PlayGameMove(M(text)), 0) << text;
         ASSERT_EQ(BoardIsOk(), "") << text;
-        ASSERT_EQ(SearchNodeIsOk(RootNode), "") << text;
-        EXPECT_FALSE(IsKingAttacked(RootNode.otherSide)) << text;
+        ASSERT_EQ(SearchNodeIsOk(Brd.RootNode), "") << text;
+        EXPECT_FALSE(IsKingAttacked(Brd.RootNode.otherSide)) << text;
     }
     EXPECT_EQ(Srch.MoveNumber, 10);
     EXPECT_EQ(Board[0x72]->kind, BlackKingKind);

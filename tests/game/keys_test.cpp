@@ -25,17 +25,17 @@ TEST(KeysTest, BlackKingKeysComeFirstAndEveryNewGameRepeatsThem) {
     EXPECT_EQ(BlackKingKind->keyTable[SqB1].key, 719717442u);
     EXPECT_EQ(BlackKingKind->keyTable[SqB1].check, 11656u);
 
-    std::vector<KeyEntry> first(&KeyStorage[0][0], &KeyStorage[0][0] + 7 * 128);
+    std::vector<KeyEntry> first(&Brd.KeyStorage[0][0], &Brd.KeyStorage[0][0] + 7 * 128);
     SeedRandom(12345);
     NextRandom();
     BuildKeyTables();
-    EXPECT_EQ(std::memcmp(first.data(), KeyStorage, sizeof KeyStorage), 0);
+    EXPECT_EQ(std::memcmp(first.data(), Brd.KeyStorage, sizeof Brd.KeyStorage), 0);
 }
 
 TEST(KeysTest, KeysLeaveTheSideBitFreeAndWhiteKindsShareBlackBlocks) {
     BuildKeyTables();
     for (int code = 0; code < 13; ++code) {
-        const PieceKind& kind = KindByCode[code];
+        const PieceKind& kind = Brd.KindByCode[code];
         for (int s = 0; s <= 0x77; ++s) {
             if (!IsOnBoard(s)) continue;
             EXPECT_EQ(kind.keyTable[s].key & 0x80008000u, 0u) << code << ' ' << s;
@@ -45,17 +45,17 @@ TEST(KeysTest, KeysLeaveTheSideBitFreeAndWhiteKindsShareBlackBlocks) {
     // Black kinds and the empty kind own the blocks in chain order; the white
     // kinds use the off-board half: white pawn in the black king's block,
     // white knight in the black queen's, ..., white king in the black pawn's.
-    for (int code = 0; code <= 6; ++code) EXPECT_EQ(KindByCode[code].keyTable, KeyStorage[code]) << code;
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(KindByCode[7 + j].keyTable, KeyStorage[j] + 8) << j;
+    for (int code = 0; code <= 6; ++code) EXPECT_EQ(Brd.KindByCode[code].keyTable, Brd.KeyStorage[code]) << code;
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(Brd.KindByCode[7 + j].keyTable, Brd.KeyStorage[j] + 8) << j;
     // So the white pawn's entry for s is the black king's entry for s + 8.
     EXPECT_EQ(&WhitePawnKind->keyTable[SqE5], &BlackKingKind->keyTable[SqE5 + 8]);
     EXPECT_NE(WhitePawnKind->keyTable[SqE5].key, 0u);
 }
 
 TEST(KeysTest, NewGameZeroesTheEmptyKindsSquareTable) {
-    EmptySquareTable[5] = 9;
+    Brd.EmptySquareTable[5] = 9;
     BuildKeyTables();
-    for (int16_t value : EmptySquareTable) EXPECT_EQ(value, 0);
+    for (int16_t value : Brd.EmptySquareTable) EXPECT_EQ(value, 0);
 }
 
 }  // namespace

@@ -26,11 +26,11 @@ void AppendBytes(std::vector<unsigned char>& bytes, const void* data, size_t siz
 // as raw bytes.
 std::vector<unsigned char> GameStateBytes() {
     std::vector<unsigned char> bytes;
-    AppendBytes(bytes, &RootNode, sizeof RootNode);
-    AppendBytes(bytes, BoardStorage, sizeof BoardStorage);
-    AppendBytes(bytes, NodePool, sizeof NodePool);
-    AppendBytes(bytes, &WhiteSide.head, sizeof WhiteSide.head);
-    AppendBytes(bytes, &BlackSide.head, sizeof BlackSide.head);
+    AppendBytes(bytes, &Brd.RootNode, sizeof Brd.RootNode);
+    AppendBytes(bytes, Brd.BoardStorage, sizeof Brd.BoardStorage);
+    AppendBytes(bytes, Brd.NodePool, sizeof Brd.NodePool);
+    AppendBytes(bytes, &Brd.WhiteSide.head, sizeof Brd.WhiteSide.head);
+    AppendBytes(bytes, &Brd.BlackSide.head, sizeof Brd.BlackSide.head);
     AppendBytes(bytes, &Srch.RepetitionList, sizeof Srch.RepetitionList);
     return bytes;
 }
@@ -47,15 +47,15 @@ TEST_F(PositionTest, StartPositionListsRunFromPawnsToKing) {
     ASSERT_EQ(SetPosition(nullptr), 0);
     EXPECT_EQ(ListText(White), "Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 Nb1 Ng1 Bc1 Bf1 Ra1 Rh1 Qd1 Ke1");
     EXPECT_EQ(ListText(Black), "ph7 pg7 pf7 pe7 pd7 pc7 pb7 pa7 ng8 nb8 bf8 bc8 rh8 ra8 qd8 ke8");
-    EXPECT_EQ(RootNode.side, White);
-    EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
-    EXPECT_EQ(RootNode.nodeFlags, 0);
+    EXPECT_EQ(Brd.RootNode.side, White);
+    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
+    EXPECT_EQ(Brd.RootNode.nodeFlags, 0);
     EXPECT_EQ(Srch.MoveNumber, 1);
-    EXPECT_EQ(EngineColour, Black);
-    EXPECT_EQ(PieceTotal, 32);
-    EXPECT_EQ(NonPawnMaterial, 2 * (2 * 191 + 2 * 205 + 2 * 306 + 606));
+    EXPECT_EQ(Brd.EngineColour, Black);
+    EXPECT_EQ(Brd.PieceTotal, 32);
+    EXPECT_EQ(Brd.NonPawnMaterial, 2 * (2 * 191 + 2 * 205 + 2 * 306 + 606));
     EXPECT_EQ(Srch.RepetitionList.count, 1);
-    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{RootNode.key, RootNode.check}));
+    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{Brd.RootNode.key, Brd.RootNode.check}));
 }
 
 TEST_F(PositionTest, SentinelsFillTheBoardOutsideTheSquares) {
@@ -65,7 +65,7 @@ TEST_F(PositionTest, SentinelsFillTheBoardOutsideTheSquares) {
         if (index == NoSquare)
             EXPECT_EQ(Board[index], EmptyNode);
         else
-            EXPECT_EQ(Board[index], &BorderNode) << index;
+            EXPECT_EQ(Board[index], &Brd.BorderNode) << index;
     }
 }
 
@@ -107,14 +107,14 @@ TEST_F(PositionTest, AcceptedTexts) {
         EXPECT_EQ(Position.side, c.side);
         EXPECT_EQ(Position.castling, c.recordCastling);
         EXPECT_EQ(Position.epSquare, c.epSquare);
-        EXPECT_EQ(RootNode.side, c.side);
-        EXPECT_EQ(RootNode.otherSide, -c.side);
-        EXPECT_EQ(RootNode.sideInfo, SideInfoOf(c.side));
-        EXPECT_EQ(RootNode.lineFlags & LineFlag::AllCastling, c.rootCastling);
-        EXPECT_EQ(RootNode.epSquare, c.rootEpSquare);
-        EXPECT_EQ(RootNode.nodeFlags, c.rootEpSquare != NoSquare ? NodeFlag::EnPassant : 0);
+        EXPECT_EQ(Brd.RootNode.side, c.side);
+        EXPECT_EQ(Brd.RootNode.otherSide, -c.side);
+        EXPECT_EQ(Brd.RootNode.sideInfo, SideInfoOf(c.side));
+        EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::AllCastling, c.rootCastling);
+        EXPECT_EQ(Brd.RootNode.epSquare, c.rootEpSquare);
+        EXPECT_EQ(Brd.RootNode.nodeFlags, c.rootEpSquare != NoSquare ? NodeFlag::EnPassant : 0);
         EXPECT_EQ(Srch.MoveNumber, 21);
-        EXPECT_EQ(EngineColour, -c.side);
+        EXPECT_EQ(Brd.EngineColour, -c.side);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(PositionTest, RejectedTextsLeaveThePreviousPositionIntact) {
     ASSERT_EQ(SetPosition("r3k2r/pppq1ppp/2n5/3pP3/8/8/PPP2PPP/R3K2R w KQkq d6"), 0);
     PushRepetition(HashKey{1234, 56}, 1);  // a game move played after set-up
     const std::vector<unsigned char> state = GameStateBytes();
-    const int moveNumber = Srch.MoveNumber, engineColour = EngineColour, pieceTotal = PieceTotal;
+    const int moveNumber = Srch.MoveNumber, engineColour = Brd.EngineColour, pieceTotal = Brd.PieceTotal;
     const std::string white = ListText(White), black = ListText(Black);
 
     for (const char* text : rejected) {
@@ -166,8 +166,8 @@ TEST_F(PositionTest, RejectedTextsLeaveThePreviousPositionIntact) {
         ASSERT_EQ(SetPosition(text), -1);
         EXPECT_TRUE(GameStateBytes() == state);
         EXPECT_EQ(Srch.MoveNumber, moveNumber);
-        EXPECT_EQ(EngineColour, engineColour);
-        EXPECT_EQ(PieceTotal, pieceTotal);
+        EXPECT_EQ(Brd.EngineColour, engineColour);
+        EXPECT_EQ(Brd.PieceTotal, pieceTotal);
         EXPECT_EQ(ListText(White), white);
         EXPECT_EQ(ListText(Black), black);
     }
@@ -176,30 +176,30 @@ TEST_F(PositionTest, RejectedTextsLeaveThePreviousPositionIntact) {
 TEST_F(PositionTest, ExtraPieceTakesAPawnNodeAndStandsAmongThePawns) {
     ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/PPPPPPP1/1NN1KN2 w"), 0);
     EXPECT_EQ(ListText(White), "Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Nf1 Nb1 Nc1 Ke1");
-    EXPECT_EQ(Board[SqF1], &NodePool[24]);
-    EXPECT_EQ(NodePool[24].kind, WhiteKnightKind);
-    EXPECT_EQ(NodePool[24].type, KnightType);
+    EXPECT_EQ(Board[SqF1], &Brd.NodePool[24]);
+    EXPECT_EQ(Brd.NodePool[24].kind, WhiteKnightKind);
+    EXPECT_EQ(Brd.NodePool[24].type, KnightType);
     EXPECT_EQ(WhiteKnightKind->onBoard, 3);
     EXPECT_EQ(WhitePawnKind->onBoard, 7);
-    EXPECT_EQ(NonPawnMaterial, 3 * 191);
-    EXPECT_EQ(WhiteSide.pawnsOnFile[6], 1);
-    EXPECT_EQ(WhiteSide.pawnsOnFile[7], 0);
+    EXPECT_EQ(Brd.NonPawnMaterial, 3 * 191);
+    EXPECT_EQ(Brd.WhiteSide.pawnsOnFile[6], 1);
+    EXPECT_EQ(Brd.WhiteSide.pawnsOnFile[7], 0);
 }
 
 TEST_F(PositionTest, KeyCoversPiecesAndSideToMoveOnly) {
     ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w - -"), 0);
-    const HashKey white{RootNode.key, RootNode.check};
+    const HashKey white{Brd.RootNode.key, Brd.RootNode.check};
     EXPECT_EQ(white.key, WhiteKingKind->keyTable[SqE1].key ^ BlackKingKind->keyTable[SqE8].key ^
                              WhitePawnKind->keyTable[0x44].key ^ BlackPawnKind->keyTable[0x43].key);
     EXPECT_EQ(white.key & 0x80000000u, 0u);
 
     ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w KQkq d6"), 0);
-    EXPECT_EQ((HashKey{RootNode.key, RootNode.check}), white);
+    EXPECT_EQ((HashKey{Brd.RootNode.key, Brd.RootNode.check}), white);
 
     ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 b"), 0);
-    EXPECT_EQ(RootNode.key, white.key | 0x80000000u);
-    EXPECT_EQ(RootNode.check, white.check);
-    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{RootNode.key, RootNode.check}));
+    EXPECT_EQ(Brd.RootNode.key, white.key | 0x80000000u);
+    EXPECT_EQ(Brd.RootNode.check, white.check);
+    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{Brd.RootNode.key, Brd.RootNode.check}));
 }
 
 TEST_F(PositionTest, MatingMaterialSetsTheCannotWinBits) {
@@ -218,18 +218,18 @@ TEST_F(PositionTest, MatingMaterialSetsTheCannotWinBits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(SetPosition(c.text), 0);
-        EXPECT_EQ(RootNode.lineFlags & 0x60, c.bits);
+        EXPECT_EQ(Brd.RootNode.lineFlags & 0x60, c.bits);
     }
 }
 
 TEST_F(PositionTest, NoWinRuleOptionGivesEachColourItsBit) {
     ASSERT_EQ(SetPosition(nullptr), 0);
-    EXPECT_EQ(WhiteSide.noWinBit, 0x20);
-    EXPECT_EQ(BlackSide.noWinBit, 0x40);
+    EXPECT_EQ(Brd.WhiteSide.noWinBit, 0x20);
+    EXPECT_EQ(Brd.BlackSide.noWinBit, 0x40);
     Srch.CurrentOptions.noWinRule = 0;
     ASSERT_EQ(SetPosition(nullptr), 0);
-    EXPECT_EQ(WhiteSide.noWinBit, 0);
-    EXPECT_EQ(BlackSide.noWinBit, 0);
+    EXPECT_EQ(Brd.WhiteSide.noWinBit, 0);
+    EXPECT_EQ(Brd.BlackSide.noWinBit, 0);
 }
 
 // The writer gives back the text a position was set up from, for every
@@ -244,7 +244,7 @@ TEST_F(PositionTest, WrittenTextReadsBackAsTheSamePosition) {
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         ASSERT_EQ(SetPosition(text), 0);
-        EXPECT_STREQ(WritePositionText(RootNode).c_str(), text);
+        EXPECT_STREQ(WritePositionText(Brd.RootNode).c_str(), text);
     }
 }
 

@@ -2,7 +2,7 @@
 // search, so nothing happens at all.
 #include <gtest/gtest.h>
 
-#include "board/eval_outputs.h"
+#include "board/board.h"
 #include "board/make_move.h"
 #include "board/search_node.h"
 #include "host/engine_api.h"
@@ -30,28 +30,28 @@ protected:
     void ExpectGoDoesNothing(int lines, int mode) {
         SCOPED_TRACE(testing::Message() << "Go(" << lines << ", " << mode << ")");
         engine.SetTimeControl(4, 1, 0, 0, 0);  // would arm a 1000 ms timer
-        EngineColour = 0;
+        Brd.EngineColour = 0;
         Store(Srch.ThinkMode, 0);
         Store(Srch.StopRequested, 1);
         Store(Srch.MayStop, 1);
         Store(Srch.BudgetSpent, 1);
         Store(Srch.TimerLimit, 1234);
-        NodeCount = 4242;
+        Brd.NodeCount = 4242;
         Srch.LinesDone = 3;
-        const int32_t rootFlags = RootNode.lineFlags;
+        const int32_t rootFlags = Brd.RootNode.lineFlags;
         host.setTimerResult = 99;
 
         EXPECT_EQ(engine.Go(lines, mode), 0);
         EXPECT_TRUE(host.Silent());
-        EXPECT_EQ(EngineColour, 0);
+        EXPECT_EQ(Brd.EngineColour, 0);
         EXPECT_EQ(Load(Srch.ThinkMode), 0);
         EXPECT_EQ(Load(Srch.StopRequested), 1);
         EXPECT_EQ(Load(Srch.MayStop), 1);
         EXPECT_EQ(Load(Srch.BudgetSpent), 1);
         EXPECT_EQ(Load(Srch.TimerLimit), 1234);
-        EXPECT_EQ(NodeCount, 4242u);
+        EXPECT_EQ(Brd.NodeCount, 4242u);
         EXPECT_EQ(Srch.LinesDone, 3);
-        EXPECT_EQ(RootNode.lineFlags, rootFlags);
+        EXPECT_EQ(Brd.RootNode.lineFlags, rootFlags);
     }
 
     RecordingHost host;
@@ -105,7 +105,7 @@ TEST_F(GoTest, ARejectedPositionKeepsThePreviousOneUsable) {
     engine.Go(1, 0);
     ASSERT_FALSE(host.reports.empty());
     EXPECT_NE(host.ChosenMove(), NullMove);
-    EXPECT_EQ(EngineColour, White);
+    EXPECT_EQ(Brd.EngineColour, White);
 }
 
 }  // namespace

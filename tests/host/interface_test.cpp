@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/eval_outputs.h"
 #include "board/make_move.h"
 #include "eval/eval_state.h"
 #include "game/position.h"
@@ -146,7 +145,7 @@ TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
 }
 
 TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
-    KeyStorage[0][0] = KeyEntry{};
+    Brd.KeyStorage[0][0] = KeyEntry{};
     EXPECT_EQ(engine.NewGame(0, 5), 20479992u);
     EXPECT_EQ(Srch.TranspositionTable.count, 1706666u);
     EXPECT_EQ(Srch.ProbePieceLimit, 5);
@@ -163,10 +162,10 @@ TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
 TEST_F(InterfaceTest, GoPlaysTheSideToMove) {
     ASSERT_GT(engine.NewGame(4800, 0), 0u);
     ASSERT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/4K3 b"), 0);
-    EXPECT_EQ(EngineColour, White);  // set-up: the side not to move
+    EXPECT_EQ(Brd.EngineColour, White);  // set-up: the side not to move
     engine.SetTimeControl(0, 2, 0, 0, 0);
     engine.Go(1, 0);
-    EXPECT_EQ(EngineColour, Black);
+    EXPECT_EQ(Brd.EngineColour, Black);
     EXPECT_EQ(Load(Srch.ThinkMode), 0);
 }
 
@@ -245,7 +244,7 @@ TEST_F(InterfaceTest, TimerBridgeKeepsTheExtensionAndCancelsWithZero) {
 }
 
 TEST_F(InterfaceTest, LineReportSendsNodesFirstThenTheLine) {
-    NodeCount = 123456;
+    Brd.NodeCount = 123456;
     Srch.LinesDone = 2;
     Srch.ThinkClock.Reset();
     Srch.ThinkClock.total = 1500;

@@ -1,5 +1,6 @@
 #include "search/capture_search.h"
 
+#include "board/board.h"
 #include "search_fixture.h"
 
 namespace vigil::testing {
@@ -11,25 +12,25 @@ protected:
         Move killers[2] = {k0, k1};
         line[0] = NullMove;
         ResetGeneration();
-        return CaptureSearch(RootNode, beta, alpha, killers, line);
+        return CaptureSearch(Brd.RootNode, beta, alpha, killers, line);
     }
     // Plays `move` from the root into `child`; the caller takes it back.
     void Play(const char* move, SearchNode& child) {
         child.killers[0] = child.killers[1] = NullMove;
-        MakeMove(RootNode, M(move), child);
+        MakeMove(Brd.RootNode, M(move), child);
     }
 };
 
 TEST_F(CaptureSearchTest, StaticScoreAtOrAboveBetaEndsBothSearchesAtOnce) {
     Load("4k3/8/8/3q4/4P3/8/8/R3K3 w - -");
     Move line[LineLength];
-    const int stat = RootNode.staticScore;
+    const int stat = Brd.RootNode.staticScore;
     EXPECT_EQ(CaptureSearchRoot(stat, -MaxScore, line), stat);
     SearchNode child;
     Play("a1a2", child);
     EXPECT_EQ(ExchangeSearch(child, child.staticScore - 5, -MaxScore, nullptr), child.staticScore);
     UnmakeMove(child);
-    EXPECT_EQ(NodeCount, 1u);
+    EXPECT_EQ(Brd.NodeCount, 1u);
     EXPECT_EQ(line[0], NullMove);
 }
 
@@ -38,19 +39,19 @@ TEST_F(CaptureSearchTest, TakesAHangingQueenAndNeverTriesQuietKillers) {
     Move line[LineLength];
     const int score = CaptureSearchRoot(MaxScore, -MaxScore, line, M("a1a2"), M("e1d2"));
     EXPECT_EQ(Text(line[0]), "e4d5");
-    EXPECT_GT(score, RootNode.staticScore + 400);
+    EXPECT_GT(score, Brd.RootNode.staticScore + 400);
     // Without captures only the stand-pat score is left, killers or not.
     Load("4k3/8/8/8/8/8/8/R3K3 w - -");
-    EXPECT_EQ(CaptureSearchRoot(MaxScore, -MaxScore, line, M("a1a2"), M("e1d2")), RootNode.staticScore);
-    EXPECT_EQ(NodeCount, 0u);
+    EXPECT_EQ(CaptureSearchRoot(MaxScore, -MaxScore, line, M("a1a2"), M("e1d2")), Brd.RootNode.staticScore);
+    EXPECT_EQ(Brd.NodeCount, 0u);
 }
 
 // A side without mating material gains nothing above a draw from captures:
 // the bishop takes the rook but scores only 0.
 TEST_F(CaptureSearchTest, SideThatCannotWinIsCappedAtADraw) {
     Load("4k3/7p/8/3r4/8/8/6B1/4K3 w - -");
-    ASSERT_NE(RootNode.lineFlags & WhiteSide.noWinBit, 0);
-    ASSERT_LT(RootNode.staticScore, 0);
+    ASSERT_NE(Brd.RootNode.lineFlags & Brd.WhiteSide.noWinBit, 0);
+    ASSERT_LT(Brd.RootNode.staticScore, 0);
     Move line[LineLength];
     EXPECT_EQ(CaptureSearchRoot(MaxScore, -MaxScore, line), 0);
     EXPECT_EQ(Text(line[0]), "g2d5");
@@ -82,9 +83,9 @@ TEST_F(CaptureSearchTest, ThreatStillWorksOnlyPlaysTheThreatWhenTheMoveBearsOnIt
     const Move threat = M("f3c3");
     SearchNode child;
     Play("e1f1", child);  // the king cannot reach c3
-    const uint32_t before = NodeCount;
+    const uint32_t before = Brd.NodeCount;
     EXPECT_TRUE(ThreatStillWorks(child, threat));
-    EXPECT_EQ(NodeCount, before);
+    EXPECT_EQ(Brd.NodeCount, before);
     UnmakeMove(child);
     // A rook now defends c3: taking the knight costs the bishop.
     Load("4k3/8/8/8/8/2N2b2/8/R3K3 w - -");

@@ -11,7 +11,6 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/search_node.h"
-#include "board/eval_outputs.h"
 #include "eval/evaluate.h"
 #include "search/hooks.h"
 #include "host/interface_state.h"
@@ -38,19 +37,19 @@ protected:
         operations::FreeHash();
         ASSERT_NE(operations::NewGame(1 << 20, 5), 0u);
         ASSERT_EQ(operations::SetPosition(text), 0) << (text ? text : "start position");
-        SearchNode& root = RootNode;
+        SearchNode& root = Brd.RootNode;
         PrepareRoot(root);
         root.threatGrade = 0;
         Evaluate(root);
         Srch.TablesStale = 0;
         StartSearchPass();
         root.futilityMargin = -MaxScore;
-        NodeCount = 0;
+        Brd.NodeCount = 0;
     }
 
     static void ResetGeneration() {
-        RootNode.pendingTop = RootNode.pending;
-        RootNode.genCursor = &RootNode.sideInfo->head;
+        Brd.RootNode.pendingTop = Brd.RootNode.pending;
+        Brd.RootNode.genCursor = &Brd.RootNode.sideInfo->head;
     }
 
     // A root search of `depth` units with nothing excluded, as an
@@ -60,8 +59,8 @@ protected:
         static const Move nothingExcluded = NullMove;
         line[0] = NullMove;
         ResetGeneration();
-        const int score = Search(RootNode, depth, MaxScore, -MaxScore, killers, line, &nothingExcluded);
-        ReevaluateLine(RootNode);
+        const int score = Search(Brd.RootNode, depth, MaxScore, -MaxScore, killers, line, &nothingExcluded);
+        ReevaluateLine(Brd.RootNode);
         return score;
     }
 

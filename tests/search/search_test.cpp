@@ -1,5 +1,6 @@
 #include "search/search.h"
 
+#include "board/board.h"
 #include "search/search_state.h"
 #include "search_fixture.h"
 #include "support/allocation_counter.h"
@@ -54,7 +55,7 @@ TEST_F(SearchTest, ExcludedRootMovesAreNotSearched) {
     Move line[LineLength];
     line[0] = NullMove;
     const Move excluded[2] = {NullMove, M("e4d5")};
-    const int score = Search(RootNode, 5, MaxScore, -MaxScore, killers, line, &excluded[1]);
+    const int score = Search(Brd.RootNode, 5, MaxScore, -MaxScore, killers, line, &excluded[1]);
     EXPECT_NE(line[0], NullMove);
     EXPECT_NE(Text(line[0]), "e4d5");
     EXPECT_LT(score, 0);
@@ -65,14 +66,14 @@ TEST_F(SearchTest, MateDistanceAndPlyLimitEndANodeAtOnce) {
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
-    RootNode.matedScore = 100;
-    EXPECT_EQ(Search(RootNode, 6, 50, -MaxScore, killers, line, nullptr), 50);
-    RootNode.matedScore = MatedAtRoot;
-    RootNode.ply = MaxPly;
-    RootNode.staticScore = 37;
-    EXPECT_EQ(Search(RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);
-    EXPECT_EQ(FrontierSearch(RootNode, 1, MaxScore, -MaxScore, killers, line), 37);
-    EXPECT_EQ(NodeCount, 0u);
+    Brd.RootNode.matedScore = 100;
+    EXPECT_EQ(Search(Brd.RootNode, 6, 50, -MaxScore, killers, line, nullptr), 50);
+    Brd.RootNode.matedScore = MatedAtRoot;
+    Brd.RootNode.ply = MaxPly;
+    Brd.RootNode.staticScore = 37;
+    EXPECT_EQ(Search(Brd.RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);
+    EXPECT_EQ(FrontierSearch(Brd.RootNode, 1, MaxScore, -MaxScore, killers, line), 37);
+    EXPECT_EQ(Brd.NodeCount, 0u);
     EXPECT_EQ(line[0], NullMove);
 }
 
@@ -87,17 +88,17 @@ TEST_F(SearchTest, SearchRestoresTheBoardAndIsReproducible) {
     };
     for (const char* text : positions) {
         Load(text);
-        static BoardState before, after;
+        static BoardSnapshot before, after;
         CaptureBoardState(before);
         Move line[LineLength];
         const int score = SearchRoot(7, line);
-        const uint32_t nodes = NodeCount;
+        const uint32_t nodes = Brd.NodeCount;
         CaptureBoardState(after);
         EXPECT_EQ(CompareBoardStates(before, after), "") << (text ? text : "start");
         EndSearchPass();
         Load(text);
         EXPECT_EQ(SearchRoot(7, line), score);
-        EXPECT_EQ(NodeCount, nodes);
+        EXPECT_EQ(Brd.NodeCount, nodes);
     }
 }
 
@@ -117,13 +118,13 @@ TEST_F(SearchTest, StopRequestedDuringTheSearchEndsIt) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
     Move line[LineLength];
     SearchRoot(9, line);
-    const uint32_t fullNodes = NodeCount;
+    const uint32_t fullNodes = Brd.NodeCount;
     EndSearchPass();
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
     Srch.IterationDepth = 9;
     Srch.LineReportHook = [](int, int, const Move*, int) { Store(Srch.StopRequested, 1); };
     SearchRoot(9, line);
-    EXPECT_LT(NodeCount, fullNodes);
+    EXPECT_LT(Brd.NodeCount, fullNodes);
     EXPECT_NE(line[0], NullMove);
     EXPECT_EQ(BoardIsOk(), "");
 }
@@ -135,7 +136,7 @@ TEST_F(SearchTest, FrontierSearchFindsAMateInOne) {
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
-    EXPECT_EQ(FrontierSearch(RootNode, 1, MaxScore, -MaxScore, killers, line), 9997);
+    EXPECT_EQ(FrontierSearch(Brd.RootNode, 1, MaxScore, -MaxScore, killers, line), 9997);
     EXPECT_EQ(Text(line[0]), "d1d8");
 }
 

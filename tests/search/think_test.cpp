@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "board/board.h"
 #include "board/search_node.h"
 #include "eval/eval_state.h"
 #include "host/engine_api.h"
@@ -71,7 +72,7 @@ TEST_F(ThinkTest, FixedDepthSearchesOnceAndReportsTheLineAtTheEnd) {
     const LineReport& last = host.reports.back();
     EXPECT_EQ(last.linesDone, 1);
     EXPECT_NE(last.line.front(), NullMove);
-    EXPECT_EQ(last.nodes, NodeCount);
+    EXPECT_EQ(last.nodes, Brd.NodeCount);
     EXPECT_EQ(Srch.IterationDepth, 8);
     // A depth above 6 is announced with the null move.
     ASSERT_FALSE(host.currentMoves.empty());
@@ -204,7 +205,7 @@ TEST_F(ThinkTest, NoLineIsSearchedBeyondTheLegalMoves) {
     EXPECT_EQ(lines[1].linesDone, 1);
     EXPECT_EQ(FirstMoves(lines), (std::set<Move>{M("h8h7"), M("c6c5")}));
     // After the second line the root counted one move: no third search.
-    EXPECT_EQ(RootNode.movesSearched, 1);
+    EXPECT_EQ(Brd.RootNode.movesSearched, 1);
     EXPECT_EQ(Srch.LinesDone, 2);
 }
 

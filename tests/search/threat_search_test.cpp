@@ -1,5 +1,6 @@
 #include "search/threat_search.h"
 
+#include "board/board.h"
 #include "search/search_state.h"
 #include "search_fixture.h"
 
@@ -10,45 +11,45 @@ class ThreatSearchTest : public SearchTest {};
 
 TEST_F(ThreatSearchTest, NullMovePassesTheTurnAndNothingElse) {
     Load("4k3/8/8/8/3p4/4Q3/8/4K3 w - -");
-    RootNode.SetThreat(M("d4e3"));
-    RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    Brd.RootNode.SetThreat(M("d4e3"));
+    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
     SearchNode child;
-    MakeNullMove(RootNode, child);
-    EXPECT_EQ(child.key, RootNode.key ^ 0x80000000u);
-    EXPECT_EQ(child.check, RootNode.check);
+    MakeNullMove(Brd.RootNode, child);
+    EXPECT_EQ(child.key, Brd.RootNode.key ^ 0x80000000u);
+    EXPECT_EQ(child.check, Brd.RootNode.check);
     EXPECT_EQ(child.side, Black);
     EXPECT_EQ(child.otherSide, White);
-    EXPECT_EQ(child.sideInfo, &BlackSide);
-    EXPECT_EQ(child.staticScore, SideToMoveBonus - RootNode.staticScore);
+    EXPECT_EQ(child.sideInfo, &Brd.BlackSide);
+    EXPECT_EQ(child.staticScore, Brd.SideToMoveBonus - Brd.RootNode.staticScore);
     EXPECT_EQ(child.lastMove(), NullMove);
     EXPECT_EQ(child.hint(), M("d4e3"));
-    EXPECT_EQ(child.reversibleCount, RootNode.reversibleCount + 1);
+    EXPECT_EQ(child.reversibleCount, Brd.RootNode.reversibleCount + 1);
     EXPECT_EQ(child.captured, EmptyNode);
     EXPECT_EQ(child.ply, 1);
     EXPECT_EQ(child.matedScore, -9997);
-    EXPECT_EQ(NodeCount, 0u);
+    EXPECT_EQ(Brd.NodeCount, 0u);
 }
 
 TEST_F(ThreatSearchTest, RecordsWhatTheOpponentThreatens) {
     // A pawn attacks the queen: a threat of grade 0 (cheaper attacker).
     Load("4k3/8/8/8/3p4/4Q3/8/4K3 w - -");
-    ThreatSearch(RootNode, -MaxScore, 0);
-    ASSERT_TRUE(RootNode.nodeFlags & NodeFlag::ThreatKnown);
-    EXPECT_EQ(Text(RootNode.threat()), "d4e3");
-    EXPECT_EQ(RootNode.threatTarget, Board[0x24]);
-    EXPECT_EQ(RootNode.threatGrade, 0);
-    EXPECT_FALSE(RootNode.nodeFlags & NodeFlag::MateThreat);
+    ThreatSearch(Brd.RootNode, -MaxScore, 0);
+    ASSERT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::ThreatKnown);
+    EXPECT_EQ(Text(Brd.RootNode.threat()), "d4e3");
+    EXPECT_EQ(Brd.RootNode.threatTarget, Board[0x24]);
+    EXPECT_EQ(Brd.RootNode.threatGrade, 0);
+    EXPECT_FALSE(Brd.RootNode.nodeFlags & NodeFlag::MateThreat);
     // Nothing to fear in the start position.
     Load(nullptr);
-    ThreatSearch(RootNode, -MaxScore, 0);
-    EXPECT_FALSE(RootNode.nodeFlags & NodeFlag::ThreatKnown);
-    EXPECT_TRUE(RootNode.nodeFlags & NodeFlag::NoThreatFound);
+    ThreatSearch(Brd.RootNode, -MaxScore, 0);
+    EXPECT_FALSE(Brd.RootNode.nodeFlags & NodeFlag::ThreatKnown);
+    EXPECT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::NoThreatFound);
     // In check: the king is the target and the threat is a mate threat.
     Load("4k3/8/8/8/8/8/8/r3K3 w - -");
-    ThreatSearch(RootNode, -MaxScore, 1);
-    ASSERT_TRUE(RootNode.nodeFlags & NodeFlag::ThreatKnown);
-    EXPECT_EQ(RootNode.threatTarget->type, KingType);
-    EXPECT_TRUE(RootNode.nodeFlags & NodeFlag::MateThreat);
+    ThreatSearch(Brd.RootNode, -MaxScore, 1);
+    ASSERT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::ThreatKnown);
+    EXPECT_EQ(Brd.RootNode.threatTarget->type, KingType);
+    EXPECT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::MateThreat);
     EXPECT_EQ(BoardIsOk(), "");
 }
 
@@ -59,7 +60,7 @@ TEST_F(ThreatSearchTest, ReevaluateLineRestoresTheIncrementalScore) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
     SearchNode child, grandchild;
     child.killers[0] = grandchild.killers[0] = NullMove;
-    MakeMove(RootNode, M("c4d5"), child);
+    MakeMove(Brd.RootNode, M("c4d5"), child);
     const int childScore = child.staticScore;
     MakeMove(child, M("e6d5"), grandchild);
     Evaluate(grandchild);
@@ -72,9 +73,9 @@ TEST_F(ThreatSearchTest, ReevaluateLineRestoresTheIncrementalScore) {
     EXPECT_EQ(BoardIsOk(), "");
     UnmakeMove(child);
     // Without stale tables nothing happens.
-    RootNode.staticScore = 4321;
-    ReevaluateLine(RootNode);
-    EXPECT_EQ(RootNode.staticScore, 4321);
+    Brd.RootNode.staticScore = 4321;
+    ReevaluateLine(Brd.RootNode);
+    EXPECT_EQ(Brd.RootNode.staticScore, 4321);
 }
 
 TEST_F(ThreatSearchTest, SinglePawnEndingsThatCannotBeWon) {
@@ -97,7 +98,7 @@ TEST_F(ThreatSearchTest, SinglePawnEndingsThatCannotBeWon) {
     };
     for (const Case& c : cases) {
         Load(c.text);
-        SearchNode node = RootNode;
+        SearchNode node = Brd.RootNode;
         node.lineFlags &= ~(WhiteDraw | BlackDraw);
         PawnEndingDraws(node);
         EXPECT_EQ(node.lineFlags & (WhiteDraw | BlackDraw), c.marks) << c.text;

@@ -12,7 +12,6 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/search_node.h"
-#include "board/eval_outputs.h"
 #include "board/incremental.h"
 #include "game/keys.h"
 #include "board/random.h"
@@ -27,12 +26,12 @@ namespace vigil::testing_support {
 inline void SetUpBoard(const char* text) {
     ResetEngineState();
     BuildKeyTables();
-    std::memset(SquareTableBlocks, 0, sizeof SquareTableBlocks);
-    for (SideInfo* side : {&WhiteSide, &BlackSide}) std::memset(side->pawnTables, 0, sizeof side->pawnTables);
+    std::memset(Brd.SquareTableBlocks, 0, sizeof Brd.SquareTableBlocks);
+    for (SideInfo* side : {&Brd.WhiteSide, &Brd.BlackSide}) std::memset(side->pawnTables, 0, sizeof side->pawnTables);
     ASSERT_EQ(SetPosition(text), 0) << (text ? text : "start position");
     ScorePiecesFromTables();
-    RootNode.staticScore = 0;
-    RootNode.parent = nullptr;
+    Brd.RootNode.staticScore = 0;
+    Brd.RootNode.parent = nullptr;
 }
 
 inline Move M(const char* text) {
@@ -79,7 +78,7 @@ std::string GeneratedMoves(SearchNode& node, Next next) {
 // Makes `move` from `parent` into `child` with its key, checks the board and
 // the key from scratch; returns the state before the move for a later
 // ExpectRestored.
-inline void MakeChecked(SearchNode& parent, Move move, SearchNode& child, BoardState& before) {
+inline void MakeChecked(SearchNode& parent, Move move, SearchNode& child, BoardSnapshot& before) {
     CaptureBoardState(before);
     MakeMove(parent, move, child);
     UpdateHashKey(child);
@@ -89,8 +88,8 @@ inline void MakeChecked(SearchNode& parent, Move move, SearchNode& child, BoardS
     }
 }
 
-inline void ExpectRestored(const BoardState& before) {
-    BoardState after;
+inline void ExpectRestored(const BoardSnapshot& before) {
+    BoardSnapshot after;
     CaptureBoardState(after);
     EXPECT_EQ(CompareBoardStates(before, after), "");
     EXPECT_EQ(BoardIsOk(), "");

@@ -128,9 +128,9 @@ Reference Evaluated(const char* text) {
     ResetEngineState();
     BuildKeyTables();
     EXPECT_EQ(SetPosition(text), 0);
-    Evaluate(RootNode);
-    int32_t flags = RootNode.lineFlags;
-    return {FullEvaluation(flags), RootNode.staticScore};
+    Evaluate(Brd.RootNode);
+    int32_t flags = Brd.RootNode.lineFlags;
+    return {FullEvaluation(flags), Brd.RootNode.staticScore};
 }
 
 TEST(EvalCommandTest, JsonHasEveryKeyAndMatchesTheEngine) {
@@ -154,7 +154,7 @@ TEST(EvalCommandTest, JsonHasEveryKeyAndMatchesTheEngine) {
         EXPECT_EQ(json[key]["b"].items.size(), 64u) << key;
     }
     // Index i is the square (i / 8) * 16 + i % 8: e4 is index 28.
-    EXPECT_EQ(json["squareFlags"]["w"].items[28].number, WhiteSide.squareFlags[0x34]);
+    EXPECT_EQ(json["squareFlags"]["w"].items[28].number, Brd.WhiteSide.squareFlags[0x34]);
     EXPECT_EQ(json["tables"]["n"].items[45].number, SquareTableBlockOf(KnightType)[0x55 + 8]);
     const Json& globals = json["globals"];
     for (const char* key : {"QueensOn", "WhiteKingActive", "BlackKingActive", "BothKingsActive", "WhiteKingHome",
@@ -165,7 +165,7 @@ TEST(EvalCommandTest, JsonHasEveryKeyAndMatchesTheEngine) {
     EXPECT_EQ(globals["WhiteKingHome"].number, 6);   // g1
     EXPECT_EQ(globals["BlackKingHome"].number, 62);  // g8
     EXPECT_EQ(globals["PassedPawnTable"].text, "normal");
-    EXPECT_EQ(globals["lineFlags"].number, RootNode.lineFlags);
+    EXPECT_EQ(globals["lineFlags"].number, Brd.RootNode.lineFlags);
     const Json& pieces = json["pieces"];
     ASSERT_EQ(pieces.items.size(), 30u);
     EXPECT_EQ(pieces.items[0]["sq"].text, "d4");  // set-up reads rank 8 first
