@@ -162,7 +162,7 @@ int FuzzHost::Go(int lines, int mode, ThinkBudget budget) {
     const std::string changed = CompareBoardStates(*before, *after);
     if (!changed.empty()) std::fprintf(stderr, "board after the think: %s\n", changed.c_str());
     Require(changed.empty(), "the think left the board changed");
-    const std::string fault = PositionReady ? BoardIsOk() : std::string();
+    const std::string fault = Iface.PositionReady ? BoardIsOk() : std::string();
     if (!fault.empty()) std::fprintf(stderr, "board model: %s\n", fault.c_str());
     Require(fault.empty(), "the board model is inconsistent after the think");
     return result;

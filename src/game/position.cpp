@@ -12,18 +12,13 @@
 
 namespace vigil {
 
-PositionRecord Position;
-
 const char StartPositionText[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq -";
 
-namespace {
+GameState Game;
 
-struct BoardSnapshot {
-    PieceNode* board[384];
-    PieceNode nodes[NodePoolSize];
-    PieceNode* whiteFirst;
-    PieceNode* blackFirst;
-} Snapshot;
+void ResetGameState() { Game = GameState{}; }
+
+namespace {
 
 const char* SkipSpaces(const char* p) {
     while (*p == ' ') ++p;
@@ -228,7 +223,7 @@ int ParsePosition(const char* text) {
     record.text[boardLength] = '\0';
     if (ParseFields(text + boardLength, record) != 0) return -1;
 
-    Position = record;
+    Game.Position = record;
     Brd.WhiteSide.clock.Reset();
     Brd.BlackSide.clock.Reset();
     return 0;
@@ -293,21 +288,21 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
 
 int SetPosition(const char* text) {
     if (ParsePosition(text) != 0) return -1;
-    return SetUpPosition(Brd.RootNode, Position);
+    return SetUpPosition(Brd.RootNode, Game.Position);
 }
 
 void SaveBoard() {
-    std::memcpy(Snapshot.board, Brd.BoardStorage, sizeof Snapshot.board);
-    std::memcpy(static_cast<void*>(Snapshot.nodes), Brd.NodePool, sizeof Snapshot.nodes);
-    Snapshot.whiteFirst = Brd.WhiteSide.head.next;
-    Snapshot.blackFirst = Brd.BlackSide.head.next;
+    std::memcpy(Game.Snapshot.board, Brd.BoardStorage, sizeof Game.Snapshot.board);
+    std::memcpy(static_cast<void*>(Game.Snapshot.nodes), Brd.NodePool, sizeof Game.Snapshot.nodes);
+    Game.Snapshot.whiteFirst = Brd.WhiteSide.head.next;
+    Game.Snapshot.blackFirst = Brd.BlackSide.head.next;
 }
 
 void RestoreBoard() {
-    std::memcpy(Brd.BoardStorage, Snapshot.board, sizeof Snapshot.board);
-    std::memcpy(static_cast<void*>(Brd.NodePool), Snapshot.nodes, sizeof Snapshot.nodes);
-    Brd.WhiteSide.head.next = Snapshot.whiteFirst;
-    Brd.BlackSide.head.next = Snapshot.blackFirst;
+    std::memcpy(Brd.BoardStorage, Game.Snapshot.board, sizeof Game.Snapshot.board);
+    std::memcpy(static_cast<void*>(Brd.NodePool), Game.Snapshot.nodes, sizeof Game.Snapshot.nodes);
+    Brd.WhiteSide.head.next = Game.Snapshot.whiteFirst;
+    Brd.BlackSide.head.next = Game.Snapshot.blackFirst;
 
     Brd.NonPawnMaterial = -2 * WhiteKingKind->baseValue;
     for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) kind->onBoard = 0;

@@ -16,7 +16,27 @@ struct PositionRecord {
     int32_t reversibleCount;
     int32_t moveNumber;
 };
-extern PositionRecord Position;
+// The board, the nodes and the list starts as SaveBoard copied them.
+struct SavedBoard {
+    PieceNode* board[384];
+    PieceNode nodes[NodePoolSize];
+    PieceNode* whiteFirst;
+    PieceNode* blackFirst;
+};
+
+// The game layer's state in one record, Game: the position text last parsed
+// and the board as the last set-up saved it.
+struct GameState {
+    PositionRecord Position;
+    SavedBoard Snapshot;
+};
+
+extern GameState Game;
+
+// Resets the game layer's state to what the module holds when it is loaded.
+// The key tables are the board's (BoardState) and stay until the next
+// NewGame.
+void ResetGameState();
 
 extern const char StartPositionText[];
 

@@ -8,8 +8,6 @@
 
 namespace vigil {
 
-HostCallbacks HostCalls{};
-
 void BuildBoardImage(uint8_t image[BoardImageSize]) {
     for (int i = 0; i < BoardImageSize; ++i) {
         const PieceNode* node = Board[MakeSquare(i % 8, i / 8)];
@@ -22,30 +20,30 @@ void BuildBoardImage(uint8_t image[BoardImageSize]) {
 }
 
 void LineReportBridge(int depth, int score, const Move* line, int failHigh) {
-    if (HostCalls.ReportLine == nullptr) return;
+    if (Iface.HostCalls.ReportLine == nullptr) return;
     // The node count goes first, so the host can show it beside the line.
-    if (HostCalls.ReportNodes != nullptr) HostCalls.ReportNodes(static_cast<int>(Brd.NodeCount));
-    HostCalls.ReportLine(Srch.LinesDone, depth, score, Srch.ThinkClock.Elapsed(), line, failHigh);
+    if (Iface.HostCalls.ReportNodes != nullptr) Iface.HostCalls.ReportNodes(static_cast<int>(Brd.NodeCount));
+    Iface.HostCalls.ReportLine(Srch.LinesDone, depth, score, Srch.ThinkClock.Elapsed(), line, failHigh);
 }
 
 void CurrentMoveBridge(int depth, const SearchNode* node) {
-    if (HostCalls.ReportCurrentMove == nullptr) return;
+    if (Iface.HostCalls.ReportCurrentMove == nullptr) return;
     Move move = node != nullptr ? node->lastMove() : NullMove;
-    HostCalls.ReportCurrentMove(depth, static_cast<int>(move), 0);
+    Iface.HostCalls.ReportCurrentMove(depth, static_cast<int>(move), 0);
 }
 
 int BoardProbeBridge(int side, Square epSquare, int* result) {
-    if (HostCalls.ProbeEndgame == nullptr) return 0;
+    if (Iface.HostCalls.ProbeEndgame == nullptr) return 0;
     uint8_t image[BoardImageSize];
     BuildBoardImage(image);
     int blackToMove = side <= 0 ? 1 : 0;
-    return HostCalls.ProbeEndgame(image, blackToMove, HostSquareIndex(epSquare), result);
+    return Iface.HostCalls.ProbeEndgame(image, blackToMove, HostSquareIndex(epSquare), result);
 }
 
 int TimerBridge(int limit, int extendedLimit) {
-    if (HostCalls.SetTimer == nullptr) return 0;
-    Store(PendingExtension, extendedLimit - limit);
-    return HostCalls.SetTimer(limit);
+    if (Iface.HostCalls.SetTimer == nullptr) return 0;
+    Store(Iface.PendingExtension, extendedLimit - limit);
+    return Iface.HostCalls.SetTimer(limit);
 }
 
 }  // namespace vigil

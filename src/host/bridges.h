@@ -9,8 +9,6 @@
 
 namespace vigil {
 
-// The host's callbacks, copied by EngineInit; any of them may be null.
-extern HostCallbacks HostCalls;
 
 constexpr int BoardImageSize = 64;
 

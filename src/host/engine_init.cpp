@@ -26,7 +26,7 @@ void InitialiseEngine(const HostCallbacks* callbacks, EngineFunctions* functions
         functions->ClearHash = operations::ClearHash;
     }
     // 2. The host's callbacks, copied so its table need not outlive the call.
-    HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
+    Iface.HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
     // 3. Options back to the defaults.
     Srch.CurrentOptions = DefaultOptions;
     Eval.Contempt = DefaultOptions.contempt;

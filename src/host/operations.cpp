@@ -36,7 +36,7 @@ void FreeHash() { FreeTable(); }
 int SetPosition(const char* text) {
     if (BlackKingKind->keyTable == nullptr) BuildKeyTables();
     const int result = vigil::SetPosition(text);
-    if (result == 0) PositionReady = true;
+    if (result == 0) Iface.PositionReady = true;
     return result;
 }
 
@@ -44,7 +44,7 @@ int SetPosition(const char* text) {
 // in the game position (playing it would corrupt the board), or when there
 // is no position yet (the board holds nothing to read the move against).
 int PlayMove(int move, int promotionLetter) {
-    if (!PositionReady) return -1;
+    if (!Iface.PositionReady) return -1;
     return PlayGameMove(ConvertHostMove(move, promotionLetter));
 }
 
@@ -60,7 +60,7 @@ void SetMoveNumber(int moveNumber) { Srch.MoveNumber = moveNumber; }
 // successful SetPosition there is nothing sound to search: Go returns 0 at
 // once, reports nothing, arms no timer and changes nothing.
 int Go(int linesWanted, int mode) {
-    if (Srch.TranspositionTable.entries == nullptr || !PositionReady) return 0;
+    if (Srch.TranspositionTable.entries == nullptr || !Iface.PositionReady) return 0;
     Brd.EngineColour = Brd.RootNode.side;
     Store(Srch.ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
     int result = Think(linesWanted, mode);
@@ -85,13 +85,13 @@ int StopNow() {
 // Stops the think, or grants the one extension the timer bridge kept back
 // while the best line is still in doubt; a second TimeUp always stops.
 int TimeUp() {
-    int32_t extension = PendingExtension.exchange(0, std::memory_order_relaxed);
+    int32_t extension = Iface.PendingExtension.exchange(0, std::memory_order_relaxed);
     if (Load(Srch.MayStop) == 1 || extension == 0) {
         Store(Srch.StopRequested, 1);
         return extension;
     }
-    if (HostCalls.SetTimer == nullptr) return extension;
-    return HostCalls.SetTimer(extension);
+    if (Iface.HostCalls.SetTimer == nullptr) return extension;
+    return Iface.HostCalls.SetTimer(extension);
 }
 
 // Contempt and the root floor are scores: outside these ranges they would

@@ -104,9 +104,9 @@ TEST_F(PositionTest, AcceptedTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(SetPosition(c.text), 0);
-        EXPECT_EQ(Position.side, c.side);
-        EXPECT_EQ(Position.castling, c.recordCastling);
-        EXPECT_EQ(Position.epSquare, c.epSquare);
+        EXPECT_EQ(Game.Position.side, c.side);
+        EXPECT_EQ(Game.Position.castling, c.recordCastling);
+        EXPECT_EQ(Game.Position.epSquare, c.epSquare);
         EXPECT_EQ(Brd.RootNode.side, c.side);
         EXPECT_EQ(Brd.RootNode.otherSide, -c.side);
         EXPECT_EQ(Brd.RootNode.sideInfo, SideInfoOf(c.side));

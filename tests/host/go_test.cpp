@@ -71,7 +71,7 @@ TEST_F(GoTest, WithoutATableDoesNothing) {
 }
 
 TEST_F(GoTest, WithoutASuccessfullySetPositionDoesNothing) {
-    PositionReady = false;  // as when the module is loaded
+    Iface.PositionReady = false;  // as when the module is loaded
     ASSERT_GT(engine.NewGame(4800, 0), 0u);
     HashEntry* entry = ProbeTable(HashKey{7, 7}, 255);
     ASSERT_NE(entry, nullptr);
@@ -87,7 +87,7 @@ TEST_F(GoTest, WithoutASuccessfullySetPositionDoesNothing) {
 }
 
 TEST_F(GoTest, MovesBeforeAnyPositionAreRefused) {
-    PositionReady = false;  // as when the module is loaded
+    Iface.PositionReady = false;  // as when the module is loaded
     ASSERT_GT(engine.NewGame(4800, 0), 0u);
     EXPECT_EQ(engine.PlayMove(0x3414, 0), -1);  // e2e4
     EXPECT_EQ(engine.PlayMove(0, 0), -1);

@@ -171,7 +171,7 @@ TEST_F(InterfaceTest, GoPlaysTheSideToMove) {
 
 TEST_F(InterfaceTest, TimeUpTakesOneExtensionWhileTheThinkMayNotStop) {
     Log.setTimerResult = 42;
-    Store(PendingExtension, 3000);
+    Store(Iface.PendingExtension, 3000);
     EXPECT_EQ(engine.TimeUp(), 42);
     EXPECT_EQ(Load(Srch.StopRequested), 0);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 3000"});
@@ -183,10 +183,10 @@ TEST_F(InterfaceTest, TimeUpTakesOneExtensionWhileTheThinkMayNotStop) {
 
 TEST_F(InterfaceTest, TimeUpStopsAtOnceWhenTheThinkMayStop) {
     Store(Srch.MayStop, 1);
-    Store(PendingExtension, 2500);
+    Store(Iface.PendingExtension, 2500);
     EXPECT_EQ(engine.TimeUp(), 2500);
     EXPECT_EQ(Load(Srch.StopRequested), 1);
-    EXPECT_EQ(Load(PendingExtension), 0);
+    EXPECT_EQ(Load(Iface.PendingExtension), 0);
     EXPECT_TRUE(Log.calls.empty());
 }
 
@@ -194,10 +194,10 @@ TEST_F(InterfaceTest, TimeUpWithoutSetTimerReturnsTheExtension) {
     HostCallbacks callbacks = FullHost;
     callbacks.SetTimer = nullptr;
     Init(callbacks);
-    Store(PendingExtension, 3000);
+    Store(Iface.PendingExtension, 3000);
     EXPECT_EQ(engine.TimeUp(), 3000);
     EXPECT_EQ(Load(Srch.StopRequested), 0);
-    EXPECT_EQ(Load(PendingExtension), 0);
+    EXPECT_EQ(Load(Iface.PendingExtension), 0);
 }
 
 TEST_F(InterfaceTest, PonderHitAfterSpentBudgetStopsAndArmsTheTimer) {
@@ -210,7 +210,7 @@ TEST_F(InterfaceTest, PonderHitAfterSpentBudgetStopsAndArmsTheTimer) {
     EXPECT_EQ(engine.PonderHit(), 7);
     EXPECT_EQ(Load(Srch.StopRequested), 1);
     EXPECT_EQ(Load(Srch.ThinkMode), 1);
-    EXPECT_EQ(Load(PendingExtension), 3000);
+    EXPECT_EQ(Load(Iface.PendingExtension), 3000);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 5000"});
 }
 
@@ -232,15 +232,15 @@ TEST_F(InterfaceTest, StopNowStopsUnconditionally) {
 
 TEST_F(InterfaceTest, TimerBridgeKeepsTheExtensionAndCancelsWithZero) {
     EXPECT_EQ(Srch.TimerHook(4000, 6500), 0);
-    EXPECT_EQ(Load(PendingExtension), 2500);
+    EXPECT_EQ(Load(Iface.PendingExtension), 2500);
     Srch.TimerHook(0, 0);
-    EXPECT_EQ(Load(PendingExtension), 0);
+    EXPECT_EQ(Load(Iface.PendingExtension), 0);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"SetTimer 4000", "SetTimer 0"}));
 
     Init(HostCallbacks{});
-    Store(PendingExtension, 10);
+    Store(Iface.PendingExtension, 10);
     EXPECT_EQ(Srch.TimerHook(4000, 6500), 0);
-    EXPECT_EQ(Load(PendingExtension), 10);
+    EXPECT_EQ(Load(Iface.PendingExtension), 10);
 }
 
 TEST_F(InterfaceTest, LineReportSendsNodesFirstThenTheLine) {
