@@ -15,14 +15,8 @@ namespace {
 
 class HashTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetEngineState();
-        Srch.RepetitionList = {};
-    }
-    void TearDown() override {
-        ResetEngineState();
-        Srch.RepetitionList = {};
-    }
+    void SetUp() override { ResetEngineState(); }
+    void TearDown() override { ResetEngineState(); }
 
     static HashEntry& Slot(uint32_t i) { return Srch.TranspositionTable.entries[i]; }
 
