@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "search/limits.h"
 #include "search/options.h"
 #include "search/search_state.h"
@@ -86,10 +90,27 @@ void AgeTable() {
     }
 }
 
+// The search probes the table at random, so with the usual 4 KB pages
+// nearly every probe of a large table also misses the address translation
+// cache. On Linux the table asks for 2 MB pages over the whole 2 MB blocks
+// inside it (transparent huge pages, granted on request where the system
+// runs them in "madvise" mode); where they are refused nothing changes.
+void AskForLargePages([[maybe_unused]] void* memory, [[maybe_unused]] size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t LargePage = uintptr_t{1} << 21;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t first = (start + LargePage - 1) & ~(LargePage - 1);
+    const uintptr_t end = (start + bytes) & ~(LargePage - 1);
+    if (memory != nullptr && end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace
 
 HashEntry* AllocateZeroedEntries(size_t count) {
-    return static_cast<HashEntry*>(std::calloc(count, EntryBytes));
+    void* memory = std::calloc(count, EntryBytes);
+    AskForLargePages(memory, count * EntryBytes);
+    return static_cast<HashEntry*>(memory);
 }
 
 uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate) {
