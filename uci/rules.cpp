@@ -68,48 +68,10 @@ bool ReadMove(const std::string& text, Move& move, std::string& error) {
     return true;
 }
 
-std::string BoardField() {
-    std::string field;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const PieceNode* node = Board[MakeSquare(file, rank)];
-            if (node == EmptyNode) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) field += static_cast<char>('0' + empty);
-            empty = 0;
-            field += static_cast<char>(node->letter);
-        }
-        if (empty > 0) field += static_cast<char>('0' + empty);
-        if (rank > 0) field += '/';
-    }
-    return field;
-}
-
-std::string CastlingField(int32_t flags) {
-    std::string field;
-    if (flags & LineFlag::WhiteKingSide) field += 'K';
-    if (flags & LineFlag::WhiteQueenSide) field += 'Q';
-    if (flags & LineFlag::BlackKingSide) field += 'k';
-    if (flags & LineFlag::BlackQueenSide) field += 'q';
-    return field.empty() ? "-" : field;
-}
-
-std::string SquareText(Square square) {
-    return {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
-}
-
 // The current position as the board code's own text.
 std::string CurrentPositionText() {
     UpdateCastlingRights(Brd.RootNode);
-    std::string text = BoardField();
-    text += Brd.RootNode.side == White ? " w " : " b ";
-    text += CastlingField(Brd.RootNode.lineFlags);
-    text += ' ';
-    text += (Brd.RootNode.nodeFlags & NodeFlag::EnPassant) ? SquareText(Brd.RootNode.epSquare) : "-";
-    return text;
+    return WritePositionText(Brd.RootNode).text;
 }
 
 bool ReadCount(const std::string& word, int& value) {
