@@ -25,21 +25,30 @@ constexpr int64_t LongestLimitMs = 1'000'000'000'000;
 constexpr int64_t MostMovesToGo = 1000;
 
 // The mapping's figures (see README, "Time"); shares are in thousandths.
-// Without moves to go the clock is spread over 55 moves, with them over the
-// moves to go and 10 more: a control is reached with 10 / (f + 10) of the
-// period left when each move takes its aim, and with about an eighth at 40
-// moves to go, as moves take a fifth to a third more on average. Nine tenths
-// of the increment come on top. The engine stops after an iteration that
-// ends past 60 % of its target and often runs on into the next one: its
-// target is 65 % of the aim, its first TimeUp comes at 1.8 times the clock's
-// share of the move and the end of its extension at 2.8 times, each with the
-// increment's part added.
-constexpr int64_t Horizon = 55;
-constexpr int64_t ControlSlack = 10;
+// Nine tenths of the increment come on top of the clock's share of a move.
+// The engine stops after an iteration that ends past 60 % of its target and
+// often runs on into the next one, until its first TimeUp or the end of its
+// one extension; each of those comes at a multiple of the clock's share,
+// with the increment's part added.
 constexpr int64_t IncrementShare = 900;
-constexpr int64_t TargetShare = 650;
-constexpr int64_t TimeUpFactor = 1800;
-constexpr int64_t ExtensionFactor = 2800;
+struct Spread {
+    int64_t slack;            // the clock is shared over the moves to go and this many more
+    int64_t targetShare;      // the engine's target, of the aim
+    int64_t timeUpFactor;     // the first TimeUp, of the clock's share
+    int64_t extensionFactor;  // the extension's TimeUp, of the clock's share
+};
+// Sudden death: the clock over 55 moves, the target at 65 % of the aim, the
+// TimeUps at 1.8 and 2.8 times the share. Moves take about their aim on
+// average, and what a game leaves unspent the next moves' shares take up.
+constexpr Spread SuddenDeath{55, 650, 1800, 2800};
+// Moves to go: whatever is left at the control is carried over unspent, so
+// each move's time is held closer to its aim: the target at 80 % of it, the
+// TimeUps at 1.4 and 2 times the share. The clock is shared over the moves
+// to go and 6 more: a control is then reached with about (6 / (f + 6))^r of
+// the period left when moves take r times their aim, an eighth at 40 moves
+// and r = 1, and within 5-25 % for games whose moves average 0.8-1.3 times
+// their aim (the spread seen in play), a surplus carried in included.
+constexpr Spread Repeating{6, 800, 1400, 2000};
 // The caps, as shares of the usable clock: the aim, the first TimeUp, the
 // extension and the hard deadline (they bind when the increment is large
 // beside the clock).
@@ -87,19 +96,19 @@ ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t move
     const int64_t usable = std::max<int64_t>(0, clock - std::clamp<int64_t>(overheadMs, 0, LongestLimitMs));
     const int64_t increment = std::clamp<int64_t>(incrementMs, 0, LongestLimitMs);
     const int64_t f = std::clamp<int64_t>(movesToGo, 0, MostMovesToGo);
-    const int64_t horizon = f > 0 ? f + ControlSlack : Horizon;
+    const Spread& spread = f > 0 ? Repeating : SuddenDeath;
 
     // The clock's share of this move; the increment comes on top, once.
-    const int64_t share = usable / horizon;
+    const int64_t share = usable / (f + spread.slack);
     const int64_t fromIncrement = Share(increment, IncrementShare);
     ClockBudget budget;
     budget.aimMs = std::min(share + fromIncrement, Share(usable, AimCap));
-    budget.engine = EngineClockForTarget(Share(budget.aimMs, TargetShare));
+    budget.engine = EngineClockForTarget(Share(budget.aimMs, spread.targetShare));
     budget.timeUpMs = std::max<int64_t>(
-        1, std::min(Share(share, TimeUpFactor) + fromIncrement, Share(usable, TimeUpCap)));
+        1, std::min(Share(share, spread.timeUpFactor) + fromIncrement, Share(usable, TimeUpCap)));
     budget.extensionMs =
         std::max(budget.timeUpMs,
-                 std::min(Share(share, ExtensionFactor) + fromIncrement, Share(usable, ExtensionCap)));
+                 std::min(Share(share, spread.extensionFactor) + fromIncrement, Share(usable, ExtensionCap)));
     const int64_t margin = std::max(HardMarginMs, budget.extensionMs / 4);
     budget.hardLimitMs = std::max<int64_t>(1, std::min(budget.extensionMs + margin, Share(usable, HardCap)));
     return budget;

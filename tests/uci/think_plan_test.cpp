@@ -30,9 +30,10 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         {10000, 100, 0, 30, 181 + 90, 325 + 90, 506 + 90, 596 + 149},
         {60000, 600, 0, 30, 1090 + 540, 1962 + 540, 3052 + 540, 3592 + 898},
         {180000, 2000, 0, 30, 3272 + 1800, 5889 + 1800, 9161 + 1800, 10961 + 2740},
-        // 40 moves in 60 s: the clock over 50 moves; one move to go: over 11.
-        {60000, 0, 40, 30, 1199, 2158, 3357, 3357 + 839},
-        {5000, 0, 1, 0, 454, 817, 1271, 1271 + 317},
+        // 40 moves in 60 s: the clock over 46 moves; one move to go: over 7;
+        // the TimeUps at 1.4 and 2 times that share.
+        {60000, 0, 40, 30, 1303, 1824, 2606, 2606 + 651},
+        {5000, 0, 1, 0, 714, 999, 1428, 1428 + 357},
         // An increment larger than the clock: the caps of a fifth, a quarter,
         // three and four tenths of the clock.
         {1000, 1000, 0, 0, 200, 250, 300, 375},
@@ -49,8 +50,9 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         EXPECT_EQ(budget.timeUpMs, c.timeUp) << what;
         EXPECT_EQ(budget.extensionMs, c.extension) << what;
         EXPECT_EQ(budget.hardLimitMs, c.hard) << what;
-        // The engine aims at 65 % of the aim, to within its resolution.
-        const int64_t wanted = std::max<int64_t>(50, c.aim * 65 / 100);
+        // The engine aims at 65 % of the aim (80 % with moves to go), to
+        // within its resolution.
+        const int64_t wanted = std::max<int64_t>(50, c.aim * (c.movesToGo > 0 ? 80 : 65) / 100);
         EXPECT_NEAR(EngineTargetMs(budget.engine), wanted, 1 + wanted / 200) << what;
     }
 }
@@ -122,8 +124,10 @@ TEST(UciClockBudget, GamesKeepTheirClocks) {
     }
     // Without increment: a quarter left after 60 moves.
     EXPECT_GE(ClockAfter(60000, 0, 0, 60, false), 0.25);
-    // 40 moves in 60 s, repeating: a fifth of the period left at the control.
-    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.20, 0.02);
+    // 40 moves in 60 s, repeating: an eighth of the period left at the
+    // control, and with a surplus carried in no more than a fifth at the next.
+    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.125, 0.02);
+    EXPECT_LT(ClockAfter(60000, 0, 40, 80, false), 0.20);
     // Every move to its extension still never flags, in any of them.
     EXPECT_GT(ClockAfter(10000, 100, 0, 300, true), 0);
     EXPECT_GT(ClockAfter(60000, 0, 0, 100, true), 0);
