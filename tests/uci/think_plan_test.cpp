@@ -31,9 +31,9 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         {60000, 600, 0, 30, 1090 + 540, 1962 + 540, 3052 + 540, 3592 + 898},
         {180000, 2000, 0, 30, 3272 + 1800, 5889 + 1800, 9161 + 1800, 10961 + 2740},
         // 40 moves in 60 s: the clock over 46 moves; one move to go: over 7;
-        // the TimeUps at 1.4 and 2 times that share.
-        {60000, 0, 40, 30, 1303, 1824, 2606, 2606 + 651},
-        {5000, 0, 1, 0, 714, 999, 1428, 1428 + 357},
+        // the TimeUps at 1.1 and 1.8 times that share.
+        {60000, 0, 40, 30, 1303, 1433, 2345, 2345 + 586},
+        {5000, 0, 1, 0, 714, 785, 1285, 1285 + 321},
         // An increment larger than the clock: the caps of a fifth, a quarter,
         // three and four tenths of the clock.
         {1000, 1000, 0, 0, 200, 250, 300, 375},
@@ -50,9 +50,9 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         EXPECT_EQ(budget.timeUpMs, c.timeUp) << what;
         EXPECT_EQ(budget.extensionMs, c.extension) << what;
         EXPECT_EQ(budget.hardLimitMs, c.hard) << what;
-        // The engine aims at 65 % of the aim (80 % with moves to go), to
-        // within its resolution.
-        const int64_t wanted = std::max<int64_t>(50, c.aim * (c.movesToGo > 0 ? 80 : 65) / 100);
+        // The engine aims at 65 % of the aim (1.4 times it with moves to
+        // go), to within its resolution.
+        const int64_t wanted = std::max<int64_t>(50, c.aim * (c.movesToGo > 0 ? 140 : 65) / 100);
         EXPECT_NEAR(EngineTargetMs(budget.engine), wanted, 1 + wanted / 200) << what;
     }
 }
