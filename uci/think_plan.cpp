@@ -45,13 +45,13 @@ constexpr Spread SuddenDeath{55, 650, 1800, 2800};
 // each move's time is held close to its aim, whatever the game is like. The
 // engine's target is 1.4 times the aim, so that its own test stops a move
 // only past 0.84 of it, and the first TimeUp comes at 1.1 times the share,
-// the extension's at 1.8: most moves end at the front end's TimeUp, and
-// quiet and sharp games differ little in what they spend. The clock is
-// shared over the moves to go and 6 more: a control is reached with about
-// (6 / (f + 6))^r of the period left when moves take r times their aim, an
-// eighth at 40 moves and r = 1, and within 5-25 % for games whose moves
-// average 0.8-1.3 times their aim, a surplus carried in included.
-constexpr Spread Repeating{6, 1400, 1100, 1800};
+// the extension's at 1.6: most moves end at the front end's TimeUp, and
+// quiet and sharp games differ little in what they spend (moves average
+// 1.0-1.35 times their aim, the most where falling scores keep asking for
+// the extension). The clock is shared over the moves to go and 8 more: a
+// control is reached with about (8 / (f + 8))^r of the period left when
+// moves take r times their aim, 17 % at 40 moves and r = 1, 9 % at 1.35.
+constexpr Spread Repeating{8, 1400, 1100, 1600};
 // The caps, as shares of the usable clock: the aim, the first TimeUp, the
 // extension and the hard deadline (they bind when the increment is large
 // beside the clock).

@@ -30,10 +30,10 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         {10000, 100, 0, 30, 181 + 90, 325 + 90, 506 + 90, 596 + 149},
         {60000, 600, 0, 30, 1090 + 540, 1962 + 540, 3052 + 540, 3592 + 898},
         {180000, 2000, 0, 30, 3272 + 1800, 5889 + 1800, 9161 + 1800, 10961 + 2740},
-        // 40 moves in 60 s: the clock over 46 moves; one move to go: over 7;
-        // the TimeUps at 1.1 and 1.8 times that share.
-        {60000, 0, 40, 30, 1303, 1433, 2345, 2345 + 586},
-        {5000, 0, 1, 0, 714, 785, 1285, 1285 + 321},
+        // 40 moves in 60 s: the clock over 48 moves; one move to go: over 9;
+        // the TimeUps at 1.1 and 1.6 times that share.
+        {60000, 0, 40, 30, 1249, 1373, 1998, 1998 + 499},
+        {5000, 0, 1, 0, 555, 610, 888, 888 + 222},
         // An increment larger than the clock: the caps of a fifth, a quarter,
         // three and four tenths of the clock.
         {1000, 1000, 0, 0, 200, 250, 300, 375},
@@ -124,10 +124,11 @@ TEST(UciClockBudget, GamesKeepTheirClocks) {
     }
     // Without increment: a quarter left after 60 moves.
     EXPECT_GE(ClockAfter(60000, 0, 0, 60, false), 0.25);
-    // 40 moves in 60 s, repeating: an eighth of the period left at the
-    // control, and with a surplus carried in no more than a fifth at the next.
-    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.125, 0.02);
-    EXPECT_LT(ClockAfter(60000, 0, 40, 80, false), 0.20);
+    // 40 moves in 60 s, repeating: a sixth of the period left at the first
+    // control, and with that surplus carried in still less than a quarter
+    // at the second.
+    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.16, 0.02);
+    EXPECT_LT(ClockAfter(60000, 0, 40, 80, false), 0.25);
     // Every move to its extension still never flags, in any of them.
     EXPECT_GT(ClockAfter(10000, 100, 0, 300, true), 0);
     EXPECT_GT(ClockAfter(60000, 0, 0, 100, true), 0);
