@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/make_move.h"
 #include "board/move_generation.h"
 #include "support/board_helpers.h"
 
@@ -151,6 +153,76 @@ TEST(NextCaptureTest, GivesCapturesAndAdvancesToTheSeventhAndEighthRankOnly) {
     EXPECT_EQ(AllCaptures(Brd.RootNode), "b7a8q b7b8q b4d5 e5d6");
     SetUpBoard("4k3/8/8/8/8/2n5/P2pB3/R4K2 b - -");
     EXPECT_EQ(AllCaptures(Brd.RootNode), "d2d1q c3e2 c3a2");
+}
+
+// Positions rich in captures, promotions, en passant and castling, one with
+// pieces set up on pawn records (a second white queen, a third black knight).
+const char* const TreeRoots[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
+    "q3knnn/1P3P2/8/2pP4/8/8/1p4p1/QQ2K2R w K c6",
+    // En passant from both sides.
+    "4k3/8/8/2PpP3/8/8/8/4K3 w - d6",
+    "4k3/8/8/8/3pPp2/8/8/4K3 b - e3",
+};
+
+// The moves of `next` at `node` from a fresh start (stack and cursor reset).
+std::vector<Move> FreshMoves(SearchNode& node, Move (*next)(SearchNode&)) {
+    node.pendingTop = node.pending;
+    node.genCursor = &node.sideInfo->head;
+    node.nodeFlags &= ~NodeFlag::ThreatKnown;
+    std::vector<Move> moves;
+    for (Move m = next(node); m != NullMove; m = next(node)) moves.push_back(m);
+    return moves;
+}
+
+// Calls visit(node) at every position within `plies` pseudo-legal moves of
+// `node`; a line ends with the capture of a king.
+template <typename Visit>
+void VisitTree(SearchNode& node, int plies, const Visit& visit) {
+    visit(node);
+    if (plies == 0) return;
+    SearchNode child{};
+    for (Move move : FreshMoves(node, NextMove)) {
+        MakeMove(node, move, child);
+        UpdateCastlingRights(child);
+        if (child.captured->type != KingType) VisitTree(child, plies - 1, visit);
+        UnmakeMove(child);
+    }
+}
+
+// The tactical moves among NextMove's: captures (a promotion only as the
+// queen), en passant, and pawn advances to the seventh or eighth rank.
+bool IsTactical(const SearchNode& node, Move move) {
+    const int toByte = ToByteOf(move);
+    if (toByte < 0) return false;  // an under-promotion
+    const Square from = FromSquareOf(move), to = toByte;
+    if (Board[to]->colour == node.otherSide) return true;
+    if (Board[from]->type != PawnType) return false;
+    if (FileOf(from) != FileOf(to)) return true;  // en passant
+    return node.side == White ? to - from == 16 && to >= 0x60 : from - to == 16 && to < 0x20;
+}
+
+TEST(NextCaptureTest, GivesExactlyTheTacticalMovesOfNextMoveInTheirOrder) {
+    int positions = 0;
+    for (const char* text : TreeRoots) {
+        SetUpBoard(text);
+        Brd.RootNode.parent = nullptr;
+        UpdateCastlingRights(Brd.RootNode);
+        VisitTree(Brd.RootNode, 2, [&positions](SearchNode& node) {
+            std::vector<Move> expected;
+            for (Move m : FreshMoves(node, NextMove))
+                if (IsTactical(node, m)) expected.push_back(m);
+            const std::vector<Move> captures = FreshMoves(node, NextCapture);
+            ASSERT_EQ(captures, expected) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
+            EXPECT_EQ(NextCapture(node), NullMove);
+            ++positions;
+        });
+    }
+    EXPECT_GT(positions, 5000);
 }
 
 TEST(PushCandidateTest, TakesOnlyMovesThisPositionCanPlay) {
