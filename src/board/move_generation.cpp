@@ -1,17 +1,15 @@
 #include "board/move_generation.h"
 
-#include <cstdint>
+#include "board/attacks.h"
 #include <initializer_list>
 
-#include "board/attacks.h"
 #include "board/geometry.h"
 
 namespace vigil {
 
 namespace {
 
-constexpr int KingCodeBlack = 0, RookCodeBlack = 2, BishopCodeBlack = 3, KnightCodeBlack = 4;
-constexpr int KnightCodeWhite = 8, BishopCodeWhite = 9, RookCodeWhite = 10, KingCodeWhite = 12;
+constexpr int KingCodeBlack = 0, KnightCodeBlack = 4, KnightCodeWhite = 8, KingCodeWhite = 12;
 
 // The Move from `from` to `from + offset`; the offsets of the pawn tables
 // below reach the under-promotion encodings (16-bit wrap-around included).
@@ -20,83 +18,8 @@ constexpr Move MoveBy(Square from, int offset) {
 }
 constexpr Move PlainMove(Square from, Square to) { return MakeMoveValue(from, to); }
 
+bool IsEnemy(const SearchNode& node, Square square) { return Board[square]->colour == node.otherSide; }
 bool IsEmpty(Square square) { return Board[square] == EmptyNode; }
-
-// The piece records lie in one pool: the black pieces in records 0-15,
-// EmptyNode in 16, the white pieces in 17-32, BorderNode right after. A
-// record never changes colour (a promotion changes only its kind), so the
-// address in Board[t] alone tells what stands on t: an enemy of white is a
-// record in 0-15, an enemy of black one in 17-32; "empty or an enemy" is
-// 0-16 for white, 16-32 for black. One unsigned comparison, without reading
-// the record.
-class PoolBlock {
-public:
-    PoolBlock(const PieceNode* first, int records)
-        : first_(Address(first)), bytes_(records * sizeof(PieceNode)) {}
-    bool Holds(const PieceNode* node) const { return Address(node) - first_ < bytes_; }
-
-private:
-    static uintptr_t Address(const PieceNode* node) { return reinterpret_cast<uintptr_t>(node); }
-    uintptr_t first_;
-    uintptr_t bytes_;
-};
-
-PoolBlock EnemiesOf(int side) { return PoolBlock(&Brd.NodePool[side == White ? 0 : 17], 16); }
-PoolBlock EmptyOrEnemyOf(int side) { return PoolBlock(&Brd.NodePool[side == White ? 0 : 16], 17); }
-
-// Pushes s→t when Board[t] lies in `block`. The refills below start on an
-// empty stack and write through a local top pointer, stored back once: one
-// piece yields at most 27 moves (a queen in the open), so no push needs the
-// stack's bound test.
-Move* PushIfIn(Move* top, PoolBlock block, Square s, Square t) {
-    if (block.Holds(Board[t])) *top++ = PlainMove(s, t);
-    return top;
-}
-
-// Steps of a king or jumps of a knight (Count entries of Directions from
-// First) onto an empty or enemy square, or (captures only) an enemy square.
-template <int First, int Count>
-Move* PushSteps(Move* top, PoolBlock targets, Square s) {
-    for (int i = First; i < First + Count; ++i) top = PushIfIn(top, targets, s, s + Directions[i]);
-    return top;
-}
-
-// Slides of a bishop, rook or queen, line by line: every empty square (unless
-// captures only), then the first piece if it is an enemy.
-template <bool CapturesOnly, int First, int Count>
-Move* PushSlides(Move* top, PoolBlock enemies, Square s) {
-    for (int i = First; i < First + Count; ++i) {
-        const int step = Directions[i];
-        Square t = s + step;
-        for (; Board[t] == EmptyNode; t += step)
-            if (!CapturesOnly) *top++ = PlainMove(s, t);
-        top = PushIfIn(top, enemies, s, t);
-    }
-    return top;
-}
-
-// The tactical moves of a pawn: the advance to the seventh or eighth rank,
-// then the capture towards +15 / -15, then towards +17 / -17 (popped in the
-// reverse order).
-Move* PushPawnCaptures(Move* top, PoolBlock enemies, Square s, int side) {
-    const int forward = 16 * side;
-    const bool advanceCounts = side == White ? s >= 0x50 : s < 0x30;
-    if (advanceCounts && IsEmpty(s + forward)) *top++ = PlainMove(s, s + forward);
-    top = PushIfIn(top, enemies, s, s + forward - side);
-    return PushIfIn(top, enemies, s, s + forward + side);
-}
-
-// En-passant captures are produced once per node, together with the king.
-Move* PushEnPassant(Move* top, const SearchNode& node) {
-    if ((node.nodeFlags & NodeFlag::EnPassant) == 0) return top;
-    const Square ep = node.epSquare;
-    const int pawnCode = node.side == White ? WhitePawnCode : BlackPawnCode;
-    // White: from ep - 15, then ep - 17; black: from ep + 15, then ep + 17.
-    const Square near = ep - 16 * node.side + node.side, far = ep - 16 * node.side - node.side;
-    if (Board[near]->code == pawnCode) *top++ = PlainMove(near, ep);
-    if (Board[far]->code == pawnCode) *top++ = PlainMove(far, ep);
-    return top;
-}
 
 // Threat first: steers the cursor so that the threatened piece is generated
 // before all others and skipped when the walk reaches it again.
@@ -124,6 +47,44 @@ void PushCastling(SearchNode& node, Square s) {
         IsEmpty(s - 2) && IsEmpty(s - 3) && Board[s - 4]->type == RookType && Board[s - 4]->colour == node.side &&
         !IsAttacked(node, s) && !IsAttacked(node, s - 1))
         node.Push(PlainMove(s, s - 2));
+}
+
+// En-passant captures are produced once per node, together with the king.
+void PushEnPassant(SearchNode& node) {
+    if ((node.nodeFlags & NodeFlag::EnPassant) == 0) return;
+    const Square ep = node.epSquare;
+    if (node.side == White) {
+        if (Board[ep - 15]->code == WhitePawnCode) node.Push(PlainMove(ep - 15, ep));
+        if (Board[ep - 17]->code == WhitePawnCode) node.Push(PlainMove(ep - 17, ep));
+    } else {
+        if (Board[ep + 15]->code == BlackPawnCode) node.Push(PlainMove(ep + 15, ep));
+        if (Board[ep + 17]->code == BlackPawnCode) node.Push(PlainMove(ep + 17, ep));
+    }
+}
+
+// Steps and jumps of a king or knight: every step onto an empty or enemy
+// square, or (captures only) onto an enemy square.
+template <bool CapturesOnly>
+void PushSteps(SearchNode& node, const PieceNode* piece) {
+    const Square s = piece->square;
+    for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
+        const Square t = s + *d;
+        if (IsEnemy(node, t) || (!CapturesOnly && IsEmpty(t))) node.Push(PlainMove(s, t));
+    }
+}
+
+// Slides of a bishop, rook or queen, direction by direction.
+template <bool CapturesOnly>
+void PushSlides(SearchNode& node, const PieceNode* piece) {
+    const Square s = piece->square;
+    for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
+        Square t = s + *d;
+        while (IsEmpty(t)) {
+            if (!CapturesOnly) node.Push(PlainMove(s, t));
+            t += *d;
+        }
+        if (IsEnemy(node, t)) node.Push(PlainMove(s, t));
+    }
 }
 
 // A pawn move onto the last rank, pushed so that it comes out as queen,
@@ -173,41 +134,71 @@ void PushBlackPawnMoves(SearchNode& node, Square s) {
     }
 }
 
+// The tactical moves of a pawn: advances to the seventh or eighth rank, then
+// plain captures.
+void PushPawnCaptures(SearchNode& node, const PieceNode* pawn) {
+    const Square s = pawn->square;
+    const int forward = 16 * node.side;
+    const bool advanceCounts = node.side == White ? s >= 0x50 : s < 0x30;
+    if (advanceCounts && IsEmpty(s + forward)) node.Push(PlainMove(s, s + forward));
+    // Towards +15 / -15 first, then +17 / -17.
+    const Square nearCapture = s + forward - node.side, farCapture = s + forward + node.side;
+    if (IsEnemy(node, nearCapture)) node.Push(PlainMove(s, nearCapture));
+    if (IsEnemy(node, farCapture)) node.Push(PlainMove(s, farCapture));
+}
+
 // Advances the cursor to the next piece and pushes its moves. Returns false
 // at the end of the list.
 bool RefillWithNextPiece(SearchNode& node) {
     PieceNode* piece = node.genCursor->next;
     node.genCursor = piece;
-    const Square s = piece->square;
     switch (piece->code) {
         case EmptyCode:
             return false;
         case KingCodeBlack:
         case KingCodeWhite:
-            PushCastling(node, s);
-            node.pendingTop = PushEnPassant(node.pendingTop, node);
-            node.pendingTop = PushSteps<0, 8>(node.pendingTop, EmptyOrEnemyOf(node.side), s);
+            PushCastling(node, piece->square);
+            PushEnPassant(node);
+            PushSteps<false>(node, piece);
             break;
         case KnightCodeBlack:
         case KnightCodeWhite:
-            node.pendingTop = PushSteps<8, 8>(node.pending, EmptyOrEnemyOf(node.side), s);
+            PushSteps<false>(node, piece);
             break;
         case WhitePawnCode:
-            PushWhitePawnMoves(node, s);
+            PushWhitePawnMoves(node, piece->square);
             break;
         case BlackPawnCode:
-            PushBlackPawnMoves(node, s);
-            break;
-        case BishopCodeBlack:
-        case BishopCodeWhite:
-            node.pendingTop = PushSlides<false, 4, 4>(node.pending, EnemiesOf(node.side), s);
-            break;
-        case RookCodeBlack:
-        case RookCodeWhite:
-            node.pendingTop = PushSlides<false, 0, 4>(node.pending, EnemiesOf(node.side), s);
+            PushBlackPawnMoves(node, piece->square);
             break;
         default:
-            node.pendingTop = PushSlides<false, 0, 8>(node.pending, EnemiesOf(node.side), s);
+            PushSlides<false>(node, piece);
+            break;
+    }
+    return true;
+}
+
+bool RefillWithNextCaptures(SearchNode& node) {
+    PieceNode* piece = node.genCursor->next;
+    node.genCursor = piece;
+    switch (piece->code) {
+        case EmptyCode:
+            return false;
+        case KingCodeBlack:
+        case KingCodeWhite:
+            PushEnPassant(node);
+            PushSteps<true>(node, piece);
+            break;
+        case KnightCodeBlack:
+        case KnightCodeWhite:
+            PushSteps<true>(node, piece);
+            break;
+        case WhitePawnCode:
+        case BlackPawnCode:
+            PushPawnCaptures(node, piece);
+            break;
+        default:
+            PushSlides<true>(node, piece);
             break;
     }
     return true;
@@ -241,9 +232,8 @@ Move NextMove(SearchNode& node) {
     // 1. Moves already pending.
     if (!node.StackEmpty()) return node.Pop();
     // 2. Refill from the next piece, the threatened one first.
-    const bool threatFirst = (node.nodeFlags & NodeFlag::ThreatKnown) && node.threatTarget != EmptyNode;
     while (node.StackEmpty()) {
-        if (threatFirst) SteerToThreat(node);
+        if ((node.nodeFlags & NodeFlag::ThreatKnown) && node.threatTarget != EmptyNode) SteerToThreat(node);
         if (!RefillWithNextPiece(node)) return NullMove;
     }
     // 3. The last pushed comes out first.
@@ -275,46 +265,9 @@ bool IsGenerated(const SearchNode& node, Move move) {
 
 Move NextCapture(SearchNode& node) {
     if (!node.StackEmpty()) return node.Pop();
-    const PoolBlock enemies = EnemiesOf(node.side);
-    Move* const bottom = node.pending;
-    Move* top = bottom;
-    PieceNode* piece = node.genCursor;
-    do {
-        piece = piece->next;
-        const Square s = piece->square;
-        switch (piece->code) {
-            case EmptyCode:
-                node.genCursor = piece;
-                return NullMove;
-            case KingCodeBlack:
-            case KingCodeWhite:
-                top = PushEnPassant(top, node);
-                top = PushSteps<0, 8>(top, enemies, s);
-                break;
-            case KnightCodeBlack:
-            case KnightCodeWhite:
-                top = PushSteps<8, 8>(top, enemies, s);
-                break;
-            case WhitePawnCode:
-            case BlackPawnCode:
-                top = PushPawnCaptures(top, enemies, s, node.side);
-                break;
-            case BishopCodeBlack:
-            case BishopCodeWhite:
-                top = PushSlides<true, 4, 4>(top, enemies, s);
-                break;
-            case RookCodeBlack:
-            case RookCodeWhite:
-                top = PushSlides<true, 0, 4>(top, enemies, s);
-                break;
-            default:
-                top = PushSlides<true, 0, 8>(top, enemies, s);
-                break;
-        }
-    } while (top == bottom);
-    node.genCursor = piece;
-    node.pendingTop = top - 1;
-    return top[-1];
+    while (node.StackEmpty())
+        if (!RefillWithNextCaptures(node)) return NullMove;
+    return node.Pop();
 }
 
 void PushCandidate(SearchNode& node, Move move) {
