@@ -134,6 +134,7 @@ void Session::Uci() {
 void Session::NewGame() {
     AllocateHash();
     engineSynced_ = false;
+    periods_ = PeriodTracker{};
 }
 
 void Session::AllocateHash() {
@@ -230,7 +231,8 @@ void Session::Go(const std::vector<std::string>& words) {
     SyncEnginePosition();
     Searcher::Request request;
     request.root = rules::TakeSnapshot(enginePosition_);
-    request.plan = PlanThink(limits, request.root.whiteToMove, options_.Number(option::MoveOverhead));
+    request.plan = PlanThink(limits, request.root.whiteToMove, options_.Number(option::MoveOverhead),
+                             periods_.Observe(limits.movesToGo));
     request.lines = static_cast<int>(options_.Number(option::MultiPv));
     switch (rules::GameOutcome(request.root)) {
         case rules::Outcome::Checkmate: out_.Line("info depth 0 score mate 0"); break;

@@ -56,6 +56,7 @@ private:
     GamePosition position_;        // the last good position
     GamePosition enginePosition_;  // what the engine holds
     bool engineSynced_ = false;
+    PeriodTracker periods_;        // the length of a repeating control's periods
     int tablePieces_ = 0;          // largest piece count of the loaded tables
     std::string tableMessage_;
     bool tableMessageShown_ = false;

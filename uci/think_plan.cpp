@@ -32,7 +32,6 @@ constexpr int64_t MostMovesToGo = 1000;
 // with the increment's part added.
 constexpr int64_t IncrementShare = 900;
 struct Spread {
-    int64_t slack;            // the clock is shared over the moves to go and this many more
     int64_t targetShare;      // the engine's target, of the aim
     int64_t timeUpFactor;     // the first TimeUp, of the clock's share
     int64_t extensionFactor;  // the extension's TimeUp, of the clock's share
@@ -40,7 +39,8 @@ struct Spread {
 // Sudden death: the clock over 55 moves, the target at 65 % of the aim, the
 // TimeUps at 1.8 and 2.8 times the share. Moves take about their aim on
 // average, and what a game leaves unspent the next moves' shares take up.
-constexpr Spread SuddenDeath{55, 650, 1800, 2800};
+constexpr int64_t SuddenDeathHorizon = 55;
+constexpr Spread SuddenDeath{650, 1800, 2800};
 // Moves to go: whatever is left at the control is carried over unspent, so
 // each move's time is held close to its aim, whatever the game is like. The
 // engine's target is 1.4 times the aim, so that its own test stops a move
@@ -48,10 +48,14 @@ constexpr Spread SuddenDeath{55, 650, 1800, 2800};
 // the extension's at 1.6: most moves end at the front end's TimeUp, and
 // quiet and sharp games differ little in what they spend (moves average
 // 1.0-1.35 times their aim, the most where falling scores keep asking for
-// the extension). The clock is shared over the moves to go and 8 more: a
-// control is reached with about (8 / (f + 8))^r of the period left when
-// moves take r times their aim, 17 % at 40 moves and r = 1, 9 % at 1.35.
-constexpr Spread Repeating{8, 1400, 1100, 1600};
+// the extension). The clock is shared over the moves to go and k more, a
+// fifth of the period's moves (at least 2): a control is reached with about
+// ((k + 0.5) / (p + k + 0.5))^r of the period left when the p moves of the
+// period take r times their aim, 17 % at r = 1 and 9 % at 1.35 whatever
+// the period's length.
+constexpr Spread Repeating{1400, 1100, 1600};
+constexpr int64_t PeriodSlackDivisor = 5;
+constexpr int64_t LeastPeriodSlack = 2;
 // The caps, as shares of the usable clock: the aim, the first TimeUp, the
 // extension and the hard deadline (they bind when the increment is large
 // beside the clock).
@@ -94,15 +98,19 @@ EngineClock EngineClockForTarget(int64_t targetMs) {
     return best;
 }
 
-ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs) {
+ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs,
+                           int64_t periodMoves) {
     const int64_t clock = std::clamp<int64_t>(timeLeftMs, 0, LongestLimitMs);
     const int64_t usable = std::max<int64_t>(0, clock - std::clamp<int64_t>(overheadMs, 0, LongestLimitMs));
     const int64_t increment = std::clamp<int64_t>(incrementMs, 0, LongestLimitMs);
     const int64_t f = std::clamp<int64_t>(movesToGo, 0, MostMovesToGo);
     const Spread& spread = f > 0 ? Repeating : SuddenDeath;
+    const int64_t period = std::clamp<int64_t>(periodMoves, f, MostMovesToGo);
+    const int64_t horizon =
+        f > 0 ? f + std::max(LeastPeriodSlack, period / PeriodSlackDivisor) : SuddenDeathHorizon;
 
     // The clock's share of this move; the increment comes on top, once.
-    const int64_t share = usable / (f + spread.slack);
+    const int64_t share = usable / horizon;
     const int64_t fromIncrement = Share(increment, IncrementShare);
     ClockBudget budget;
     budget.aimMs = std::min(share + fromIncrement, Share(usable, AimCap));
@@ -117,7 +125,14 @@ ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t move
     return budget;
 }
 
-ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs) {
+int64_t PeriodTracker::Observe(std::optional<int64_t> movesToGo) {
+    const int64_t f = std::clamp<int64_t>(movesToGo.value_or(0), 0, MostMovesToGo);
+    if (f > lastMovesToGo_) periodMoves_ = f;
+    lastMovesToGo_ = f;
+    return periodMoves_;
+}
+
+ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs, int64_t periodMoves) {
     ThinkPlan plan;
     plan.pondering = limits.ponder;
     plan.hold = limits.infinite;
@@ -133,7 +148,8 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
 
     std::optional<ClockBudget> clock;
     if (ownTime) {
-        clock = BudgetForClock(*ownTime, ownIncrement.value_or(0), limits.movesToGo.value_or(0), overheadMs);
+        clock = BudgetForClock(*ownTime, ownIncrement.value_or(0), limits.movesToGo.value_or(0), overheadMs,
+                               periodMoves);
         tighten(clock->hardLimitMs);
     }
     const int64_t moveTimeMs = std::clamp<int64_t>(limits.moveTime.value_or(1), 1, LongestLimitMs);

@@ -66,8 +66,23 @@ struct ClockBudget {
     int64_t extensionMs;  // the extension's TimeUp, after the think starts
     int64_t hardLimitMs;  // StopNow, after the clock starts
 };
-ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs);
+// periodMoves: the moves of the current period of a repeating control (the
+// moves to go at its start); 0 or fewer than the moves to go: the moves to go.
+ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs,
+                           int64_t periodMoves = 0);
 
-ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs);
+// Follows `movestogo` through a game: a period's length is the moves to go
+// at its first `go`, taken anew whenever the moves to go rise (a control was
+// passed, or the clock changed).
+class PeriodTracker {
+public:
+    int64_t Observe(std::optional<int64_t> movesToGo);
+
+private:
+    int64_t lastMovesToGo_ = 0;
+    int64_t periodMoves_ = 0;
+};
+
+ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs, int64_t periodMoves = 0);
 
 }  // namespace vigil::uci

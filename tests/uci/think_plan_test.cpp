@@ -24,16 +24,21 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
     const struct {
         int64_t timeLeft, increment, movesToGo, overhead;
         int64_t aim, timeUp, extension, hard;
+        int64_t periodMoves = 0;
     } cases[] = {
         // 10 s + 0.1 s: a 55th of 9970 ms plus nine tenths of the increment;
         // the TimeUps at 1.8 and 2.8 times that 55th, the deadline a quarter later.
         {10000, 100, 0, 30, 181 + 90, 325 + 90, 506 + 90, 596 + 149},
         {60000, 600, 0, 30, 1090 + 540, 1962 + 540, 3052 + 540, 3592 + 898},
         {180000, 2000, 0, 30, 3272 + 1800, 5889 + 1800, 9161 + 1800, 10961 + 2740},
-        // 40 moves in 60 s: the clock over 48 moves; one move to go: over 9;
-        // the TimeUps at 1.1 and 1.6 times that share.
+        // 40 moves in 60 s: the clock over 48 moves (a fifth of the period
+        // more); its last move over 9; the TimeUps at 1.1 and 1.6 times that
+        // share. 20 moves in 30 s: over 24 moves. A last move whose period is
+        // not known: over 3, held by the caps.
         {60000, 0, 40, 30, 1249, 1373, 1998, 1998 + 499},
-        {5000, 0, 1, 0, 555, 610, 888, 888 + 222},
+        {5000, 0, 1, 0, 555, 610, 888, 888 + 222, 40},
+        {30000, 0, 20, 30, 1248, 1372, 1996, 1996 + 499, 20},
+        {5000, 0, 1, 0, 1000, 1250, 1500, 1500 + 375},
         // An increment larger than the clock: the caps of a fifth, a quarter,
         // three and four tenths of the clock.
         {1000, 1000, 0, 0, 200, 250, 300, 375},
@@ -45,7 +50,7 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
     };
     for (const auto& c : cases) {
         const std::string what = Describe(c.timeLeft, c.increment, c.movesToGo);
-        const ClockBudget budget = BudgetForClock(c.timeLeft, c.increment, c.movesToGo, c.overhead);
+        const ClockBudget budget = BudgetForClock(c.timeLeft, c.increment, c.movesToGo, c.overhead, c.periodMoves);
         EXPECT_EQ(budget.aimMs, c.aim) << what;
         EXPECT_EQ(budget.timeUpMs, c.timeUp) << what;
         EXPECT_EQ(budget.extensionMs, c.extension) << what;
@@ -106,7 +111,7 @@ double ClockAfter(int64_t base, int64_t increment, int64_t period, int moves, bo
     int64_t clock = base;
     for (int move = 0; move < moves; ++move) {
         const int64_t movesToGo = period > 0 ? period - move % period : 0;
-        const ClockBudget budget = BudgetForClock(clock, increment, movesToGo, 30);
+        const ClockBudget budget = BudgetForClock(clock, increment, movesToGo, 30, period);
         clock += increment - (atExtension ? budget.extensionMs : budget.aimMs) - 5;
         if (clock <= 0) return -1;
         if (period > 0 && (move + 1) % period == 0 && move + 1 < moves) clock += base;  // the next period
@@ -124,16 +129,33 @@ TEST(UciClockBudget, GamesKeepTheirClocks) {
     }
     // Without increment: a quarter left after 60 moves.
     EXPECT_GE(ClockAfter(60000, 0, 0, 60, false), 0.25);
-    // 40 moves in 60 s, repeating: a sixth of the period left at the first
-    // control, and with that surplus carried in still less than a quarter
-    // at the second.
-    EXPECT_NEAR(ClockAfter(60000, 0, 40, 40, false), 0.16, 0.02);
-    EXPECT_LT(ClockAfter(60000, 0, 40, 80, false), 0.25);
+    // Repeating controls of 40 moves in 60 s, 20 in 30 s and 60 in 90 s: a
+    // sixth of the period left at the first control, and with that surplus
+    // carried in still less than a quarter at the second.
+    for (int64_t period : {40, 20, 60}) {
+        EXPECT_NEAR(ClockAfter(1500 * period, 0, period, period, false), 0.16, 0.02) << period;
+        EXPECT_LT(ClockAfter(1500 * period, 0, period, 2 * period, false), 0.25) << period;
+    }
     // Every move to its extension still never flags, in any of them.
     EXPECT_GT(ClockAfter(10000, 100, 0, 300, true), 0);
     EXPECT_GT(ClockAfter(60000, 0, 0, 100, true), 0);
     EXPECT_GT(ClockAfter(60000, 0, 40, 120, true), 0);
     EXPECT_GT(ClockAfter(1000, 10, 0, 200, true), 0);
+}
+
+// A period's length is the moves to go at its first go; rising moves to go
+// start the next period (a new game starts a new tracker).
+TEST(UciClockBudget, PeriodTrackerFollowsTheMovesToGo) {
+    PeriodTracker tracker;
+    const struct {
+        std::optional<int64_t> movesToGo;
+        int64_t period;
+    } steps[] = {
+        {15, 15}, {14, 15}, {1, 15},   // joined a game in the middle of a period
+        {40, 40}, {39, 40}, {39, 40},  // the next period; a go repeated
+        {std::nullopt, 40}, {30, 30},  // a go without them, then moves to go again
+    };
+    for (const auto& step : steps) EXPECT_EQ(tracker.Observe(step.movesToGo), step.period);
 }
 
 // Absurd figures from a GUI give deadlines that a clock can still add to
