@@ -71,6 +71,14 @@ constexpr int64_t HardMarginMs = 25;
 // With movetime the timer's TimeUp ends the think; the deadline follows it.
 constexpr int64_t MoveTimeMarginMs = 20;
 
+// The moves the clock is shared over: 55 without moves to go, else the f
+// moves to go and a fifth of the period's moves more (at least 2).
+int64_t MovesSharingTheClock(int64_t f, int64_t periodMoves) {
+    if (f == 0) return SuddenDeathHorizon;
+    const int64_t period = std::clamp<int64_t>(periodMoves, f, MostMovesToGo);
+    return f + std::max(LeastPeriodSlack, period / PeriodSlackDivisor);
+}
+
 int64_t Share(int64_t ms, int64_t thousandths) { return ms / 1000 * thousandths + ms % 1000 * thousandths / 1000; }
 
 }  // namespace
@@ -105,12 +113,9 @@ ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t move
     const int64_t increment = std::clamp<int64_t>(incrementMs, 0, LongestLimitMs);
     const int64_t f = std::clamp<int64_t>(movesToGo, 0, MostMovesToGo);
     const Spread& spread = f > 0 ? Repeating : SuddenDeath;
-    const int64_t period = std::clamp<int64_t>(periodMoves, f, MostMovesToGo);
-    const int64_t horizon =
-        f > 0 ? f + std::max(LeastPeriodSlack, period / PeriodSlackDivisor) : SuddenDeathHorizon;
 
     // The clock's share of this move; the increment comes on top, once.
-    const int64_t share = usable / horizon;
+    const int64_t share = usable / MovesSharingTheClock(f, periodMoves);
     const int64_t fromIncrement = Share(increment, IncrementShare);
     ClockBudget budget;
     budget.aimMs = std::min(share + fromIncrement, Share(usable, AimCap));
