@@ -1,6 +1,7 @@
 #include "board/board.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "board/geometry.h"
 
@@ -117,6 +118,7 @@ void ResetBoardModel() {
         node.prev = EmptyNode;
     }
     Brd.BorderNode = *EmptyNode;
+    Brd.Occupancy = OccupancySets{};
 }
 
 void BuildPieceLists() {
@@ -138,6 +140,13 @@ void BuildPieceLists() {
         last = node;
     }
     last->next = EmptyNode;
+    RebuildOccupancy();
+}
+
+void RebuildOccupancy() {
+    Brd.Occupancy = OccupancySets{};
+    for (int colour : {White, Black})
+        for (PieceNode* node : PiecesOf(colour)) ToggleOccupancy(node, node->square);
 }
 
 namespace {

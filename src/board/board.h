@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/occupancy.h"
 #include "board/search_node.h"
 #include "board/stopwatch.h"
 #include "board/types.h"
@@ -117,6 +118,9 @@ struct BoardState {
     int32_t NonPawnMaterial;
     // Number of pieces on the board, kings and pawns included.
     int32_t PieceTotal;
+    // The occupied squares, in all and per colour and attack bit; kept in
+    // step with the board by every move and rebuilt with the piece lists.
+    OccupancySets Occupancy;
     // The SearchNode of the game position, on which every think starts.
     SearchNode RootNode;
 
@@ -195,7 +199,9 @@ inline int16_t* SquareTableBlockOf(int type) {
 void ResetBoardModel();
 
 // Links the nodes in use into the two piece lists: white nodes 17..32
-// ascending, black nodes 15..0 descending.
+// ascending, black nodes 15..0 descending; then rebuilds the occupancy sets.
+// Captures take nodes out of a list and put them back in the same place, so
+// a list always runs in the order of the nodes' places in the pool.
 void BuildPieceLists();
 
 // Removes a captured node from its list, leaving its own links untouched, and
@@ -208,6 +214,27 @@ inline void RelinkNode(PieceNode* node) {
     node->next->prev = node;
     node->prev->next = node;
 }
+
+// Keep the occupancy sets in step with the board. A piece moves between two
+// squares (the null move's EmptyNode "moves" from NoSquare to NoSquare and
+// changes nothing); a piece appears on or leaves a square; a piece on a square
+// changes its attack bit (before and after a promotion).
+inline void MoveOccupancy(const PieceNode* piece, Square from, Square to) {
+    const uint64_t change = SquareBit(from) ^ SquareBit(to);
+    Brd.Occupancy.all ^= change;
+    Brd.Occupancy.pieces[ColourIndexOf(piece->colour)][AttackSlotOf(piece->attackBit)] ^= change;
+}
+inline void ToggleAttackSlot(const PieceNode* piece, Square square) {
+    Brd.Occupancy.pieces[ColourIndexOf(piece->colour)][AttackSlotOf(piece->attackBit)] ^= SquareBit(square);
+}
+inline void ToggleOccupancy(const PieceNode* piece, Square square) {
+    assert(IsOnBoard(square));
+    Brd.Occupancy.all ^= SquareBit(square);
+    ToggleAttackSlot(piece, square);
+}
+
+// Rebuilds the occupancy sets from the piece lists.
+void RebuildOccupancy();
 
 // Walks a colour's piece list: for (PieceNode* n : PiecesOf(colour)).
 struct PieceListRange {

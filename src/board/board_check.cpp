@@ -64,6 +64,10 @@ std::string CheckList(int colour, bool inList[NodePoolSize], int& length) {
         if (!IsOnBoard(node->square)) return Describe("node %ld in a list stands off the board (%ld)", index, node->square);
         if (Board[node->square] != node) return Describe("board entry %ld does not hold its node %ld", node->square, index);
         if (!CopyMatchesKind(*node)) return Describe("node %ld has a stale kind copy", index);
+        // The attack tests find the first attacker in list order from the
+        // nodes' places in the pool: white ascending, black descending.
+        if (previous != &side->head && colour * (index - NodeIndex(previous)) <= 0)
+            return Describe("node %ld follows node %ld out of pool order", index, NodeIndex(previous));
         previous = node;
     }
     return {};
@@ -128,6 +132,27 @@ std::string CheckCounters() {
     return {};
 }
 
+const char* const SlotNames[AttackSlotCount] = {"king", "queen", "rook", "bishop", "knight",
+                                                "white pawn", "black pawn", "empty"};
+
+// The occupancy sets recomputed from the lists must equal those kept by the moves.
+std::string CheckOccupancy() {
+    OccupancySets counted{};
+    for (int colour : {White, Black}) {
+        for (PieceNode* node : PiecesOf(colour)) {
+            counted.all |= SquareBit(node->square);
+            counted.pieces[ColourIndexOf(colour)][AttackSlotOf(node->attackBit)] |= SquareBit(node->square);
+        }
+    }
+    if (Brd.Occupancy.all != counted.all) return "the occupied set differs from the board";
+    for (int colour : {White, Black})
+        for (int slot = 0; slot < AttackSlotCount; ++slot)
+            if (Brd.Occupancy.pieces[ColourIndexOf(colour)][slot] != counted.pieces[ColourIndexOf(colour)][slot])
+                return std::string("the ") + SlotNames[slot] +
+                       Describe(" set of colour %ld differs from the board", colour);
+    return {};
+}
+
 bool SameNode(const PieceNode& a, const PieceNode& b, bool isEmptyNode) {
     return a.next == b.next && (isEmptyNode || a.prev == b.prev) && a.square == b.square && a.score == b.score &&
            a.colour == b.colour && a.kind == b.kind && a.kindLink == b.kindLink && a.code == b.code &&
@@ -146,7 +171,8 @@ std::string BoardIsOk() {
     if (std::string fault = CheckList(White, inList, whiteLength); !fault.empty()) return fault;
     if (std::string fault = CheckList(Black, inList, blackLength); !fault.empty()) return fault;
     if (std::string fault = CheckNodesAndBoard(inList); !fault.empty()) return fault;
-    return CheckCounters();
+    if (std::string fault = CheckCounters(); !fault.empty()) return fault;
+    return CheckOccupancy();
 }
 
 HashKey ComputeHashKey(int sideToMove) {
@@ -195,6 +221,7 @@ void CaptureBoardState(BoardSnapshot& state) {
     state.pawnsOnFile[1] = Brd.BlackSide.pawnsOnFile;
     state.nonPawnMaterial = Brd.NonPawnMaterial;
     state.pieceTotal = Brd.PieceTotal;
+    state.occupancy = Brd.Occupancy;
 }
 
 std::string CompareBoardStates(const BoardSnapshot& before, const BoardSnapshot& after) {
@@ -216,6 +243,11 @@ std::string CompareBoardStates(const BoardSnapshot& before, const BoardSnapshot&
                 return Describe("pawnsOnFile of side %ld, file %ld changed", i, file);
     if (before.nonPawnMaterial != after.nonPawnMaterial) return "NonPawnMaterial changed";
     if (before.pieceTotal != after.pieceTotal) return "PieceTotal changed";
+    if (before.occupancy.all != after.occupancy.all) return "the occupied set changed";
+    for (int i = 0; i < 2; ++i)
+        for (int slot = 0; slot < AttackSlotCount; ++slot)
+            if (before.occupancy.pieces[i][slot] != after.occupancy.pieces[i][slot])
+                return Describe("occupancy set %ld of side %ld changed", slot, i);
     return {};
 }
 

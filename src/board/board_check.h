@@ -10,10 +10,11 @@
 
 namespace vigil {
 
-// Recomputes the piece lists, the board/node agreement, every kind's
-// onBoard, both colours' pawnsOnFile, NonPawnMaterial and PieceTotal from
-// scratch and compares them with what the board model holds. Returns an
-// empty string when all agree, else a description of the first fault.
+// Recomputes the piece lists (and that each runs in pool order), the
+// board/node agreement, every kind's onBoard, both colours' pawnsOnFile,
+// NonPawnMaterial, PieceTotal and the occupancy sets from scratch and
+// compares them with what the board model holds. Returns an empty string
+// when all agree, else a description of the first fault.
 std::string BoardIsOk();
 
 // The HashKey of the current placement with `sideToMove` to move, computed
@@ -32,7 +33,8 @@ void ScorePiecesFromTables();
 
 // A full copy of everything MakeMove may change and UnmakeMove must restore:
 // every board entry, every node, both list heads, every kind's onBoard and
-// currentValue, both colours' pawnsOnFile and the two material counters.
+// currentValue, both colours' pawnsOnFile, the two material counters and the
+// occupancy sets.
 struct BoardSnapshot {
     PieceNode* board[384];
     PieceNode nodes[NodePoolSize];
@@ -42,6 +44,7 @@ struct BoardSnapshot {
     FileCounts pawnsOnFile[2];
     int32_t nonPawnMaterial;
     int32_t pieceTotal;
+    OccupancySets occupancy;
 };
 
 // Takes a copy of the current board state.

@@ -40,6 +40,7 @@ PieceNode* ShiftRook(Square from, Square to) {
     Board[to] = rook;
     Board[from] = EmptyNode;
     rook->square = to;
+    MoveOccupancy(rook, from, to);
     return rook;
 }
 
@@ -72,6 +73,7 @@ bool FinishCapture(SearchNode& parent, SearchNode& child, PieceNode* victim, Squ
     // 1-2. The victim leaves the score and its list; its square moves off the files.
     child.staticScore -= victim->score;
     UnlinkNode(victim);
+    ToggleOccupancy(victim, victimSquare);
     victim->square += 8;
     victim->kind->onBoard -= 1;
     Brd.PieceTotal -= 1;
@@ -108,6 +110,7 @@ bool FinishCapture(SearchNode& parent, SearchNode& child, PieceNode* victim, Squ
 
 // Step 12, pawn that reaches its last rank: the node takes the new kind.
 void Promote(SearchNode& parent, SearchNode& child, PieceNode* mover, int toByte, Square to) {
+    ToggleAttackSlot(mover, to);
     mover->kind->onBoard -= 1;
     mover->kind = PromotionKindOf(toByte, mover->colour);
     child.nodeFlags |= NodeFlag::Special;
@@ -117,6 +120,7 @@ void Promote(SearchNode& parent, SearchNode& child, PieceNode* mover, int toByte
     }
     mover->kind->onBoard += 1;
     mover->RefreshCopy();
+    ToggleAttackSlot(mover, to);
     int32_t promotedScore = mover->squareTable[to] + mover->currentValue;
     child.staticScore += mover->score - promotedScore;
     mover->score = promotedScore;
@@ -175,11 +179,13 @@ void UncastleRook(Square from, Square to) {
 
 // Turns a promoted piece back into a pawn.
 void Unpromote(SearchNode& child, PieceNode* mover, Square to) {
+    ToggleAttackSlot(mover, mover->square);
     mover->kind->onBoard -= 1;
     Brd.NonPawnMaterial -= mover->baseValue;
     mover->kind = KindOf(PawnType, mover->colour);
     mover->kind->onBoard += 1;
     mover->RefreshCopy();
+    ToggleAttackSlot(mover, mover->square);
     if (Brd.NonPawnMaterial == 0) ShiftPawnValue(White, +100);
     PawnEntersFile(child.otherSide, to & 7);
 }
@@ -198,6 +204,7 @@ void Uncapture(SearchNode& child, PieceNode* victim, PieceNode* mover, Square fr
     // 1. Back in the list and on its square.
     RelinkNode(victim);
     victim->square -= 8;
+    ToggleOccupancy(victim, victim->square);
     victim->kind->onBoard += 1;
     Brd.PieceTotal += 1;
     // 2-3. Its pawn file or its material.
@@ -278,6 +285,7 @@ void MakeMove(SearchNode& parent, Move move, SearchNode& child) {
     child.captured = Board[to];
     Board[to] = mover;
     mover->square = to;
+    MoveOccupancy(mover, from, to);
     // 5. Fresh generation state.
     child.genCursor = &child.sideInfo->head;
     child.reversalRun = 0;
@@ -325,6 +333,7 @@ void UnmakeMove(SearchNode& child) {
     Board[from] = mover;
     Board[to] = child.captured;
     mover->square = from;
+    MoveOccupancy(mover, to, from);
     // 3. Special moves.
     if (child.nodeFlags & NodeFlag::Special) {
         if (mover->type == PawnType) {

@@ -319,6 +319,7 @@ void RestoreBoard() {
                 Brd.NonPawnMaterial += node->baseValue;
         }
     }
+    RebuildOccupancy();
 }
 
 PositionText WritePositionText(const SearchNode& root) {
