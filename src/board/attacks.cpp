@@ -1,5 +1,8 @@
 #include "board/attacks.h"
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "board/board.h"
 #include "board/geometry.h"
 
@@ -9,13 +12,65 @@ namespace {
 
 constexpr int SliderBits = 2 | 4 | 8;
 
-// Whether every square strictly between from and to (along RayStep) is empty.
-bool PathIsClear(Square from, Square to) {
-    const int step = RayStep(to - from);
-    for (Square s = from + step; s != to; s += step)
-        if (Board[s] != EmptyNode) return false;
-    return true;
+// Whether every square strictly between from and to (two on-board squares on
+// one line) is empty.
+bool PathIsClear(Square from, Square to) { return (SquaresBetween(from, to) & Brd.Occupancy.all) == 0; }
+
+// The squares of the pieces of `Colour` that attack the on-board square
+// `target`: pawns, knights and the king by their reach, sliders by their reach
+// and a clear line.
+template <int Colour>
+uint64_t AttackersOf(Square target) {
+    const auto kind = [](int type) { return Brd.Occupancy.byCode[Colour > 0 ? type : 12 - type]; };
+    const uint64_t* const reach = ReachingSquares(target);
+    uint64_t attackers = (kind(KingType) & reach[KingSlot]) | (kind(KnightType) & reach[KnightSlot]) |
+                         (kind(PawnType) & reach[Colour > 0 ? WhitePawnSlot : BlackPawnSlot]);
+    uint64_t sliders = (kind(QueenType) & reach[QueenSlot]) | (kind(RookType) & reach[RookSlot]) |
+                       (kind(BishopType) & reach[BishopSlot]);
+    for (; sliders != 0; sliders &= sliders - 1) {
+        const Square s = FirstSquareOf(sliders);
+        if (PathIsClear(s, target)) attackers |= SquareBit(s);
+    }
+    return attackers;
 }
+
+uint64_t AttackersOf(Square target, int colour) {
+    assert(colour == White || colour == Black);
+    return colour > 0 ? AttackersOf<White>(target) : AttackersOf<Black>(target);
+}
+
+// FindAttacker by walking the list; for a target off the board, which the
+// sets do not hold.
+Square FindAttackerOnList(Square target, const PieceNode* start) {
+    for (const PieceNode* n = start->next; n != EmptyNode; n = n->next) {
+        int d = target - n->square;
+        if ((AttackBits(d) & n->attackBit) == 0) continue;
+        if ((n->attackBit & SliderBits) == 0) return n->square;
+        int step = RayStep(d);
+        Square s = n->square + step;
+        while (s != target && Board[s] == EmptyNode) s += step;
+        if (s == target) return n->square;
+    }
+    return NoSquare;
+}
+
+// A colour's list runs in the order of its nodes' places in the pool: white
+// nodes 17..32 ascending, black nodes 15..0 descending. A node's address,
+// its bits flipped for black, orders them as the list does.
+uintptr_t ListOrderKey(const PieceNode* node, int colour) {
+    return reinterpret_cast<uintptr_t>(node) ^ (colour > 0 ? uintptr_t{0} : ~uintptr_t{0});
+}
+
+#ifndef NDEBUG
+// A list head, a node that is in its list, or the end of a list (EmptyNode).
+bool IsInList(const PieceNode* start) {
+    if (start == &Brd.WhiteSide.head || start == &Brd.BlackSide.head || start == EmptyNode) return true;
+    for (int colour : {White, Black})
+        for (const PieceNode* node : PiecesOf(colour))
+            if (node == start) return true;
+    return false;
+}
+#endif
 
 // A white pawn on s below the eighth rank: the more valuable black piece it
 // attacks with a code up to `maxCode`, else a free step to the eighth rank.
@@ -41,24 +96,48 @@ Square BlackPawnThreat(Square s, int limit) {
 }  // namespace
 
 Square FindAttacker(Square target, const PieceNode* start) {
-    for (const PieceNode* n = start->next; n != EmptyNode; n = n->next) {
-        int d = target - n->square;
-        if ((AttackBits(d) & n->attackBit) == 0) continue;
-        if ((n->attackBit & SliderBits) == 0) return n->square;
-        int step = RayStep(d);
-        Square s = n->square + step;
-        while (s != target && Board[s] == EmptyNode) s += step;
-        if (s == target) return n->square;
+    if (!IsOnBoard(target)) return FindAttackerOnList(target, start);
+    assert(IsInList(start));
+    // 1. The colour, and the node after which the search starts: a head
+    //    stands where EmptyNode does, before all of its colour's nodes.
+    int colour;
+    const PieceNode* after = start;
+    if (start == &Brd.WhiteSide.head) {
+        colour = White;
+        after = EmptyNode;
+    } else if (start == &Brd.BlackSide.head) {
+        colour = Black;
+        after = EmptyNode;
+    } else {
+        colour = start->colour;
+        if (colour == 0) return NoSquare;  // EmptyNode: the end of a list
     }
-    return NoSquare;
+    // 2. Every attacker of the colour; the first in list order after `start`.
+    uint64_t attackers = AttackersOf(target, colour);
+    if (attackers == 0) return NoSquare;
+    const uintptr_t afterKey = ListOrderKey(after, colour);
+    Square first = NoSquare;
+    uintptr_t firstKey = ~uintptr_t{0};
+    for (; attackers != 0; attackers &= attackers - 1) {
+        const Square s = FirstSquareOf(attackers);
+        const uintptr_t key = ListOrderKey(Board[s], colour);
+        if (key > afterKey && key < firstKey) {
+            first = s;
+            firstKey = key;
+        }
+    }
+    return first;
 }
 
 bool IsAttacked(const SearchNode& node, Square square) {
-    return FindAttacker(square, &node.sideInfo->opponent->head) != NoSquare;
+    if (!IsOnBoard(square)) return FindAttackerOnList(square, &node.sideInfo->opponent->head) != NoSquare;
+    return AttackersOf(square, node.otherSide) != 0;
 }
 
 bool IsKingAttacked(int colour) {
-    return FindAttacker(KingNodeOf(colour)->square, &SideInfoOf(-colour)->head) != NoSquare;
+    const Square king = KingNodeOf(colour)->square;
+    if (!IsOnBoard(king)) return FindAttackerOnList(king, &SideInfoOf(-colour)->head) != NoSquare;
+    return AttackersOf(king, -colour) != 0;
 }
 
 Square FindThreat(Square square, const PieceNode* piece, int limit) {
@@ -78,7 +157,7 @@ Square FindThreat(Square square, const PieceNode* piece, int limit) {
         const int d = target - square;
         if ((AttackBits(d) & piece->attackBit) == 0 || !PathIsClear(square, target)) continue;
         if (piece->pieceClass < enemy->pieceClass) return target;
-        if (FindAttacker(target, &SideInfoOf(enemy->colour)->head) == NoSquare) return target;
+        if (AttackersOf(target, enemy->colour) == 0) return target;
     }
     // 4. Nothing.
     return NoSquare;

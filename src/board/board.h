@@ -217,20 +217,20 @@ inline void RelinkNode(PieceNode* node) {
 
 // Keep the occupancy sets in step with the board. A piece moves between two
 // squares (the null move's EmptyNode "moves" from NoSquare to NoSquare and
-// changes nothing); a piece appears on or leaves a square; a piece on a square
-// changes its attack bit (before and after a promotion).
+// changes nothing); a piece appears on or leaves a square; a piece on a
+// square leaves or takes its kind's set (before and after a change of kind).
 inline void MoveOccupancy(const PieceNode* piece, Square from, Square to) {
     const uint64_t change = SquareBit(from) ^ SquareBit(to);
     Brd.Occupancy.all ^= change;
-    Brd.Occupancy.pieces[ColourIndexOf(piece->colour)][AttackSlotOf(piece->attackBit)] ^= change;
+    Brd.Occupancy.byCode[piece->code] ^= change;
 }
-inline void ToggleAttackSlot(const PieceNode* piece, Square square) {
-    Brd.Occupancy.pieces[ColourIndexOf(piece->colour)][AttackSlotOf(piece->attackBit)] ^= SquareBit(square);
+inline void ToggleKindOccupancy(const PieceNode* piece, Square square) {
+    Brd.Occupancy.byCode[piece->code] ^= SquareBit(square);
 }
 inline void ToggleOccupancy(const PieceNode* piece, Square square) {
     assert(IsOnBoard(square));
     Brd.Occupancy.all ^= SquareBit(square);
-    ToggleAttackSlot(piece, square);
+    ToggleKindOccupancy(piece, square);
 }
 
 // Rebuilds the occupancy sets from the piece lists.

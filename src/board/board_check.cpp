@@ -132,24 +132,19 @@ std::string CheckCounters() {
     return {};
 }
 
-const char* const SlotNames[AttackSlotCount] = {"king", "queen", "rook", "bishop", "knight",
-                                                "white pawn", "black pawn", "empty"};
-
 // The occupancy sets recomputed from the lists must equal those kept by the moves.
 std::string CheckOccupancy() {
     OccupancySets counted{};
     for (int colour : {White, Black}) {
         for (PieceNode* node : PiecesOf(colour)) {
             counted.all |= SquareBit(node->square);
-            counted.pieces[ColourIndexOf(colour)][AttackSlotOf(node->attackBit)] |= SquareBit(node->square);
+            counted.byCode[node->code] |= SquareBit(node->square);
         }
     }
     if (Brd.Occupancy.all != counted.all) return "the occupied set differs from the board";
-    for (int colour : {White, Black})
-        for (int slot = 0; slot < AttackSlotCount; ++slot)
-            if (Brd.Occupancy.pieces[ColourIndexOf(colour)][slot] != counted.pieces[ColourIndexOf(colour)][slot])
-                return std::string("the ") + SlotNames[slot] +
-                       Describe(" set of colour %ld differs from the board", colour);
+    for (int code = 0; code < 13; ++code)
+        if (Brd.Occupancy.byCode[code] != counted.byCode[code])
+            return Describe("the set of kind %ld differs from the board", code);
     return {};
 }
 
@@ -244,10 +239,9 @@ std::string CompareBoardStates(const BoardSnapshot& before, const BoardSnapshot&
     if (before.nonPawnMaterial != after.nonPawnMaterial) return "NonPawnMaterial changed";
     if (before.pieceTotal != after.pieceTotal) return "PieceTotal changed";
     if (before.occupancy.all != after.occupancy.all) return "the occupied set changed";
-    for (int i = 0; i < 2; ++i)
-        for (int slot = 0; slot < AttackSlotCount; ++slot)
-            if (before.occupancy.pieces[i][slot] != after.occupancy.pieces[i][slot])
-                return Describe("occupancy set %ld of side %ld changed", slot, i);
+    for (int code = 0; code < 13; ++code)
+        if (before.occupancy.byCode[code] != after.occupancy.byCode[code])
+            return Describe("the set of kind %ld changed", code);
     return {};
 }
 

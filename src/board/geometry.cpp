@@ -11,6 +11,8 @@ namespace detail {
 int8_t RayStepTable[239];
 int8_t AttackBitsTable[239];
 int8_t KingDistanceTable[239];
+alignas(64) uint64_t ReachTable[64][AttackSlotCount];
+uint64_t BetweenTable[120];
 }  // namespace detail
 
 namespace {
@@ -35,6 +37,25 @@ struct GeometryBuilder {
                 Record(to - from, from, to);
             }
         }
+        for (int from = 0; from < 128; ++from) {
+            if (!IsOnBoard(from)) continue;
+            for (int to = 0; to < 128; ++to) {
+                if (!IsOnBoard(to) || to == from) continue;
+                RecordSets(from, to);
+            }
+        }
+    }
+    // The occupancy-set forms of the attack bits and of the lines between two squares.
+    static void RecordSets(int from, int to) {
+        const int d = to - from;
+        const int bits = detail::AttackBitsTable[d + MaxSquareDifference] & 0xFF;
+        for (int slot = 0; slot < AttackSlotCount; ++slot)
+            if (bits & (1 << slot)) detail::ReachTable[BitIndexOf(to)][slot] |= SquareBit(from);
+        if (d < 0 || (bits & (QueenBit | RookBit | BishopBit)) == 0) return;
+        const int step = detail::RayStepTable[d + MaxSquareDifference];
+        uint64_t between = 0;
+        for (int s = from + step; s != to; s += step) between |= SquareBit(s);
+        detail::BetweenTable[d] = between >> BitIndexOf(from);
     }
     static void Record(int d, int from, int to) {
         int dr = RankOf(to) - RankOf(from), df = FileOf(to) - FileOf(from);

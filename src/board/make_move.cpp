@@ -110,7 +110,7 @@ bool FinishCapture(SearchNode& parent, SearchNode& child, PieceNode* victim, Squ
 
 // Step 12, pawn that reaches its last rank: the node takes the new kind.
 void Promote(SearchNode& parent, SearchNode& child, PieceNode* mover, int toByte, Square to) {
-    ToggleAttackSlot(mover, to);
+    ToggleKindOccupancy(mover, to);
     mover->kind->onBoard -= 1;
     mover->kind = PromotionKindOf(toByte, mover->colour);
     child.nodeFlags |= NodeFlag::Special;
@@ -120,7 +120,7 @@ void Promote(SearchNode& parent, SearchNode& child, PieceNode* mover, int toByte
     }
     mover->kind->onBoard += 1;
     mover->RefreshCopy();
-    ToggleAttackSlot(mover, to);
+    ToggleKindOccupancy(mover, to);
     int32_t promotedScore = mover->squareTable[to] + mover->currentValue;
     child.staticScore += mover->score - promotedScore;
     mover->score = promotedScore;
@@ -179,13 +179,13 @@ void UncastleRook(Square from, Square to) {
 
 // Turns a promoted piece back into a pawn.
 void Unpromote(SearchNode& child, PieceNode* mover, Square to) {
-    ToggleAttackSlot(mover, mover->square);
+    ToggleKindOccupancy(mover, mover->square);
     mover->kind->onBoard -= 1;
     Brd.NonPawnMaterial -= mover->baseValue;
     mover->kind = KindOf(PawnType, mover->colour);
     mover->kind->onBoard += 1;
     mover->RefreshCopy();
-    ToggleAttackSlot(mover, mover->square);
+    ToggleKindOccupancy(mover, mover->square);
     if (Brd.NonPawnMaterial == 0) ShiftPawnValue(White, +100);
     PawnEntersFile(child.otherSide, to & 7);
 }

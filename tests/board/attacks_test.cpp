@@ -1,0 +1,186 @@
+// The attack tests answer from the occupancy sets; here they must agree, in
+// every position of random games from rich positions, with plain walks of
+// the piece lists and the board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/geometry.h"
+#include "board/make_move.h"
+#include "board/move_generation.h"
+#include "board/move_text.h"
+#include "support/board_helpers.h"
+
+namespace vigil {
+namespace {
+
+using testing_support::SetUpBoard;
+using testing_support::SquareName;
+
+// The walks ------------------------------------------------------------------
+
+bool WalkPathIsClear(Square from, Square to) {
+    const int step = RayStep(to - from);
+    for (Square s = from + step; s != to; s += step)
+        if (Board[s] != EmptyNode) return false;
+    return true;
+}
+
+Square WalkFindAttacker(Square target, const PieceNode* start) {
+    for (const PieceNode* n = start->next; n != EmptyNode; n = n->next) {
+        const int d = target - n->square;
+        if ((AttackBits(d) & n->attackBit) == 0) continue;
+        if ((n->attackBit & (2 | 4 | 8)) == 0 || WalkPathIsClear(n->square, target)) return n->square;
+    }
+    return NoSquare;
+}
+
+Square WalkWhitePawnThreat(Square s, int limit) {
+    const int maxCode = limit == ThreatsOnKing ? 0 : 4;
+    const int left = Board[s + 15]->code, right = Board[s + 17]->code;
+    if (left <= maxCode) return right >= left ? s + 15 : s + 17;
+    if (right <= maxCode) return s + 17;
+    if (s >= 0x60 && Board[s + 16] == EmptyNode) return s + 16;
+    return NoSquare;
+}
+
+Square WalkBlackPawnThreat(Square s, int limit) {
+    const int minCode = limit == ThreatsOnKing ? 12 : 8;
+    const int left = Board[s - 15]->code, right = Board[s - 17]->code;
+    if (left >= minCode) return right <= left ? s - 15 : s - 17;
+    if (right >= minCode) return s - 17;
+    if (s < 0x20 && Board[s - 16] == EmptyNode) return s - 16;
+    return NoSquare;
+}
+
+Square WalkFindThreat(Square square, const PieceNode* piece, int limit) {
+    if (piece->code == WhitePawnCode) {
+        if (square < 0x70) return WalkWhitePawnThreat(square, limit);
+        piece = &Brd.NodePool[31];
+    } else if (piece->code == BlackPawnCode) {
+        if (square >= 0x10) return WalkBlackPawnThreat(square, limit);
+        piece = &Brd.NodePool[1];
+    }
+    if (limit == ThreatsAboveOwnClass) limit = piece->pieceClass;
+    for (const PieceNode* enemy = piece->enemyKing; enemy->pieceClass > limit; enemy = enemy->prev) {
+        const Square target = enemy->square;
+        if ((AttackBits(target - square) & piece->attackBit) == 0 || !WalkPathIsClear(square, target)) continue;
+        if (piece->pieceClass < enemy->pieceClass) return target;
+        if (WalkFindAttacker(target, &SideInfoOf(enemy->colour)->head) == NoSquare) return target;
+    }
+    return NoSquare;
+}
+
+// The comparison ---------------------------------------------------------------
+
+std::vector<Move> GeneratedMoveList(const SearchNode& node) {
+    SearchNode scratch = node;
+    scratch.pendingTop = scratch.pending;
+    scratch.genCursor = &scratch.sideInfo->head;
+    scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
+    std::vector<Move> moves;
+    for (Move m = NextMove(scratch); m != NullMove; m = NextMove(scratch)) moves.push_back(m);
+    return moves;
+}
+
+std::string SquareText(Square s) { return IsOnBoard(s) ? SquareName(s) : "off-board " + std::to_string(s); }
+
+// The first disagreement between the attack tests and the walks in the
+// current position, or "". Every square (and NoSquare) as target of each
+// colour, from the head and after each node of the list; IsAttacked and
+// IsKingAttacked; FindThreat at every limit of whatever stands on each
+// square, and of each moving piece from the square each of `moves` reaches.
+std::string FirstDisagreement(const SearchNode& node, const std::vector<Move>& moves) {
+    std::vector<Square> targets{NoSquare};
+    for (Square s = 0; s < 128; ++s)
+        if (IsOnBoard(s)) targets.push_back(s);
+    for (Square target : targets) {
+        for (int colour : {White, Black}) {
+            std::vector<const PieceNode*> starts{&SideInfoOf(colour)->head};
+            for (const PieceNode* n : PiecesOf(colour)) starts.push_back(n);
+            for (const PieceNode* start : starts) {
+                const Square fast = FindAttacker(target, start), walked = WalkFindAttacker(target, start);
+                if (fast != walked)
+                    return "FindAttacker(" + SquareText(target) + ") of colour " + std::to_string(colour) +
+                           " after " + (start->colour == 0 ? std::string("the head") : SquareText(start->square)) +
+                           ": " + SquareText(fast) + ", walked " + SquareText(walked);
+            }
+        }
+        const bool walked = WalkFindAttacker(target, &node.sideInfo->opponent->head) != NoSquare;
+        if (IsAttacked(node, target) != walked) return "IsAttacked(" + SquareText(target) + ")";
+    }
+    for (int colour : {White, Black})
+        if (IsKingAttacked(colour) != (WalkFindAttacker(KingNodeOf(colour)->square, &SideInfoOf(-colour)->head) != NoSquare))
+            return "IsKingAttacked(" + std::to_string(colour) + ")";
+    std::vector<std::pair<Square, const PieceNode*>> threats;
+    for (Square s = 0; s < 128; ++s)
+        if (IsOnBoard(s)) threats.emplace_back(s, Board[s]);
+    for (Move m : moves) threats.emplace_back(ToSquareOf(m), Board[FromSquareOf(m)]);
+    for (const auto& [square, piece] : threats) {
+        for (int limit : {ThreatsAboveOwnClass, ThreatsOnPieces, ThreatsOnKing}) {
+            const Square fast = FindThreat(square, piece, limit), walked = WalkFindThreat(square, piece, limit);
+            if (fast != walked)
+                return std::string("FindThreat of ") + static_cast<char>(piece->letter) + " from " + SquareText(square) +
+                       " at limit " + std::to_string(limit) + ": " + SquareText(fast) + ", walked " + SquareText(walked);
+        }
+    }
+    return {};
+}
+
+TEST(AttackSetsTest, AgreeWithTheListWalksThroughoutRandomGames) {
+    // Positions with every kind of move near: castling both ways, en passant,
+    // promotions and under-promotions with and without capture, long lines,
+    // many pieces of a kind on pawn nodes, and the bare kings of an ending.
+    const char* const roots[] = {
+        nullptr,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6",
+        "n1n1k3/PPPP4/8/8/8/8/1p4pp/R3K1N1 b Q -",
+        "4k3/8/8/2Q1B3/8/1Q1BNN2/8/4K3 w - -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
+    };
+    std::mt19937 random(17);
+    constexpr int GamesPerRoot = 4, MaxPlies = 80;
+    std::vector<SearchNode> line(MaxPlies + 1);
+    int positions = 0;
+    for (const char* root : roots) {
+        for (int game = 0; game < GamesPerRoot; ++game) {
+            SetUpBoard(root);
+            SearchNode* node = &Brd.RootNode;
+            int plies = 0;
+            for (; plies < MaxPlies; ++plies) {
+                std::vector<Move> moves = GeneratedMoveList(*node);
+                const std::string fault = FirstDisagreement(*node, moves);
+                ++positions;
+                ASSERT_EQ(fault, "") << (root ? root : "start position") << ", game " << game << ", ply " << plies;
+                // A random legal move that does not end the line.
+                std::shuffle(moves.begin(), moves.end(), random);
+                SearchNode& child = line[plies];
+                bool played = false;
+                for (Move m : moves) {
+                    MakeMove(*node, m, child);
+                    if (child.captured->type != KingType && (child.lineFlags & LineFlag::Decided) == 0 &&
+                        !IsKingAttacked(node->side)) {
+                        played = true;
+                        break;
+                    }
+                    UnmakeMove(child);
+                }
+                if (!played) break;
+                node = &child;
+            }
+            while (plies-- > 0) UnmakeMove(line[plies]);
+            EXPECT_EQ(BoardIsOk(), "");
+        }
+    }
+    EXPECT_GT(positions, 1000);
+}
+
+}  // namespace
+}  // namespace vigil
