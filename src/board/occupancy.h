@@ -24,7 +24,7 @@ namespace detail {
 // Per 0x88 index 0..127, the set of that square alone; empty for the
 // squares off the board, NoSquare among them (the null move "moves" from
 // NoSquare to NoSquare and changes nothing).
-constexpr std::array<uint64_t, 128> SquareBitTable = [] {
+inline constexpr std::array<uint64_t, 128> SquareBitTable = [] {
     std::array<uint64_t, 128> table{};
     for (int s = 0; s < 128; ++s)
         if ((s & 0x88) == 0) table[s] = uint64_t{1} << BitIndexOf(s);
