@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "board/geometry.h"
+#include "board/rays.h"
 
 namespace vigil {
 
@@ -74,15 +75,27 @@ void PushSteps(SearchNode& node, const PieceNode* piece) {
 }
 
 // Slides of a bishop, rook or queen, direction by direction.
-template <bool CapturesOnly>
 void PushSlides(SearchNode& node, const PieceNode* piece) {
     const Square s = piece->square;
     for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
         Square t = s + *d;
         while (IsEmpty(t)) {
-            if (!CapturesOnly) node.Push(PlainMove(s, t));
+            node.Push(PlainMove(s, t));
             t += *d;
         }
+        if (IsEnemy(node, t)) node.Push(PlainMove(s, t));
+    }
+}
+
+// The captures among them: along each line the first occupied square, read
+// from the occupancy set instead of stepping over the empty ones.
+void PushSlideCaptures(SearchNode& node, const PieceNode* piece) {
+    const Square s = piece->square;
+    for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
+        const int index = static_cast<int>(d - Directions);
+        const uint64_t occupied = SquaresBeyond(s, index) & Brd.Occupancy.all;
+        if (occupied == 0) continue;
+        const Square t = NearestOnRay(occupied, index);
         if (IsEnemy(node, t)) node.Push(PlainMove(s, t));
     }
 }
@@ -172,7 +185,7 @@ bool RefillWithNextPiece(SearchNode& node) {
             PushBlackPawnMoves(node, piece->square);
             break;
         default:
-            PushSlides<false>(node, piece);
+            PushSlides(node, piece);
             break;
     }
     return true;
@@ -198,7 +211,7 @@ bool RefillWithNextCaptures(SearchNode& node) {
             PushPawnCaptures(node, piece);
             break;
         default:
-            PushSlides<true>(node, piece);
+            PushSlideCaptures(node, piece);
             break;
     }
     return true;
