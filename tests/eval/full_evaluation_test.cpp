@@ -128,6 +128,7 @@ TEST_F(FullEvaluationTest, SingleBishopOnAPawnNodeGivesItsOwnSquareColour) {
         ASSERT_EQ(node->type, BishopType);
         Board[node->square] = EmptyNode;
         UnlinkNode(node);
+        ToggleOccupancy(node, node->square);
         node->square += 8;
         node->kind->onBoard -= 1;
         Brd.NonPawnMaterial -= 205;
