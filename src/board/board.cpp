@@ -143,10 +143,15 @@ void BuildPieceLists() {
     RebuildOccupancy();
 }
 
-void RebuildOccupancy() {
-    Brd.Occupancy = OccupancySets{};
-    for (int colour : {White, Black})
-        for (PieceNode* node : PiecesOf(colour)) ToggleOccupancy(node, node->square);
+OccupancySets OccupancyFromLists() {
+    OccupancySets sets{};
+    for (int colour : {White, Black}) {
+        for (const PieceNode* node : PiecesOf(colour)) {
+            sets.all |= SquareBit(node->square);
+            sets.byCode[node->code] |= SquareBit(node->square);
+        }
+    }
+    return sets;
 }
 
 namespace {

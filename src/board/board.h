@@ -233,8 +233,11 @@ inline void ToggleOccupancy(const PieceNode* piece, Square square) {
     ToggleKindOccupancy(piece, square);
 }
 
+// The occupancy sets as the piece lists give them.
+OccupancySets OccupancyFromLists();
+
 // Rebuilds the occupancy sets from the piece lists.
-void RebuildOccupancy();
+inline void RebuildOccupancy() { Brd.Occupancy = OccupancyFromLists(); }
 
 // Walks a colour's piece list: for (PieceNode* n : PiecesOf(colour)).
 struct PieceListRange {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "board/board.h"
 #include "board/incremental.h"
@@ -132,21 +133,17 @@ std::string CheckCounters() {
     return {};
 }
 
-// The occupancy sets recomputed from the lists must equal those kept by the moves.
-std::string CheckOccupancy() {
-    OccupancySets counted{};
-    for (int colour : {White, Black}) {
-        for (PieceNode* node : PiecesOf(colour)) {
-            counted.all |= SquareBit(node->square);
-            counted.byCode[node->code] |= SquareBit(node->square);
-        }
-    }
-    if (Brd.Occupancy.all != counted.all) return "the occupied set differs from the board";
-    for (int code = 0; code < 13; ++code)
-        if (Brd.Occupancy.byCode[code] != counted.byCode[code])
-            return Describe("the set of kind %ld differs from the board", code);
+// The first set in which two OccupancySets differ, named with `how`
+// ("differs from the board", "changed"); "" when they are equal.
+std::string OccupancyDifference(const OccupancySets& a, const OccupancySets& b, const char* how) {
+    if (a.all != b.all) return std::string("the occupied set ") + how;
+    for (int code = 0; code < static_cast<int>(std::size(a.byCode)); ++code)
+        if (a.byCode[code] != b.byCode[code]) return Describe("the set of kind %ld ", code) + how;
     return {};
 }
+
+// The occupancy sets recomputed from the lists must equal those kept by the moves.
+std::string CheckOccupancy() { return OccupancyDifference(Brd.Occupancy, OccupancyFromLists(), "differs from the board"); }
 
 bool SameNode(const PieceNode& a, const PieceNode& b, bool isEmptyNode) {
     return a.next == b.next && (isEmptyNode || a.prev == b.prev) && a.square == b.square && a.score == b.score &&
@@ -238,11 +235,7 @@ std::string CompareBoardStates(const BoardSnapshot& before, const BoardSnapshot&
                 return Describe("pawnsOnFile of side %ld, file %ld changed", i, file);
     if (before.nonPawnMaterial != after.nonPawnMaterial) return "NonPawnMaterial changed";
     if (before.pieceTotal != after.pieceTotal) return "PieceTotal changed";
-    if (before.occupancy.all != after.occupancy.all) return "the occupied set changed";
-    for (int code = 0; code < 13; ++code)
-        if (before.occupancy.byCode[code] != after.occupancy.byCode[code])
-            return Describe("the set of kind %ld changed", code);
-    return {};
+    return OccupancyDifference(before.occupancy, after.occupancy, "changed");
 }
 
 }  // namespace vigil

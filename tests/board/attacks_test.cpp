@@ -19,6 +19,7 @@
 namespace vigil {
 namespace {
 
+using testing_support::FreshMoves;
 using testing_support::SetUpBoard;
 using testing_support::SquareName;
 
@@ -40,32 +41,12 @@ Square WalkFindAttacker(Square target, const PieceNode* start) {
     return NoSquare;
 }
 
-Square WalkWhitePawnThreat(Square s, int limit) {
-    const int maxCode = limit == ThreatsOnKing ? 0 : 4;
-    const int left = Board[s + 15]->code, right = Board[s + 17]->code;
-    if (left <= maxCode) return right >= left ? s + 15 : s + 17;
-    if (right <= maxCode) return s + 17;
-    if (s >= 0x60 && Board[s + 16] == EmptyNode) return s + 16;
-    return NoSquare;
-}
-
-Square WalkBlackPawnThreat(Square s, int limit) {
-    const int minCode = limit == ThreatsOnKing ? 12 : 8;
-    const int left = Board[s - 15]->code, right = Board[s - 17]->code;
-    if (left >= minCode) return right <= left ? s - 15 : s - 17;
-    if (right >= minCode) return s - 17;
-    if (s < 0x20 && Board[s - 16] == EmptyNode) return s - 16;
-    return NoSquare;
-}
-
 Square WalkFindThreat(Square square, const PieceNode* piece, int limit) {
-    if (piece->code == WhitePawnCode) {
-        if (square < 0x70) return WalkWhitePawnThreat(square, limit);
-        piece = &Brd.NodePool[31];
-    } else if (piece->code == BlackPawnCode) {
-        if (square >= 0x10) return WalkBlackPawnThreat(square, limit);
-        piece = &Brd.NodePool[1];
-    }
+    // A pawn below its last rank is answered from the squares next to it,
+    // which the sets do not touch; one on its last rank acts as a queen.
+    const bool onLastRank = piece->code == WhitePawnCode ? square >= 0x70 : square < 0x10;
+    if (piece->type == PawnType && !onLastRank) return FindThreat(square, piece, limit);
+    if (piece->type == PawnType) piece = &Brd.NodePool[piece->colour > 0 ? 31 : 1];
     if (limit == ThreatsAboveOwnClass) limit = piece->pieceClass;
     for (const PieceNode* enemy = piece->enemyKing; enemy->pieceClass > limit; enemy = enemy->prev) {
         const Square target = enemy->square;
@@ -77,16 +58,6 @@ Square WalkFindThreat(Square square, const PieceNode* piece, int limit) {
 }
 
 // The comparison ---------------------------------------------------------------
-
-std::vector<Move> GeneratedMoveList(const SearchNode& node) {
-    SearchNode scratch = node;
-    scratch.pendingTop = scratch.pending;
-    scratch.genCursor = &scratch.sideInfo->head;
-    scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
-    std::vector<Move> moves;
-    for (Move m = NextMove(scratch); m != NullMove; m = NextMove(scratch)) moves.push_back(m);
-    return moves;
-}
 
 std::string SquareText(Square s) { return IsOnBoard(s) ? SquareName(s) : "off-board " + std::to_string(s); }
 
@@ -155,7 +126,8 @@ TEST(AttackSetsTest, AgreeWithTheListWalksThroughoutRandomGames) {
             SearchNode* node = &Brd.RootNode;
             int plies = 0;
             for (; plies < MaxPlies; ++plies) {
-                std::vector<Move> moves = GeneratedMoveList(*node);
+                SearchNode scratch = *node;
+                std::vector<Move> moves = FreshMoves(scratch, NextMove);
                 const std::string fault = FirstDisagreement(*node, moves);
                 ++positions;
                 ASSERT_EQ(fault, "") << (root ? root : "start position") << ", game " << game << ", ply " << plies;

@@ -14,6 +14,7 @@
 namespace vigil {
 namespace {
 
+using testing_support::FreshMoves;
 using testing_support::GeneratedMoves;
 using testing_support::M;
 using testing_support::SetUpBoard;
@@ -168,16 +169,6 @@ const char* const TreeRoots[] = {
     "4k3/8/8/2PpP3/8/8/8/4K3 w - d6",
     "4k3/8/8/8/3pPp2/8/8/4K3 b - e3",
 };
-
-// The moves of `next` at `node` from a fresh start (stack and cursor reset).
-std::vector<Move> FreshMoves(SearchNode& node, Move (*next)(SearchNode&)) {
-    node.pendingTop = node.pending;
-    node.genCursor = &node.sideInfo->head;
-    node.nodeFlags &= ~NodeFlag::ThreatKnown;
-    std::vector<Move> moves;
-    for (Move m = next(node); m != NullMove; m = next(node)) moves.push_back(m);
-    return moves;
-}
 
 // Calls visit(node) at every position within `plies` pseudo-legal moves of
 // `node`; a line ends with the capture of a king.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/board_check.h"
@@ -73,6 +74,17 @@ std::string GeneratedMoves(SearchNode& node, Next next) {
         text += MoveTextOnBoard(move).c_str();
     }
     return text;
+}
+
+// The moves of `next` at `node` from a fresh start (stack and cursor reset,
+// no threat known), leaving the generator exhausted at `node`.
+inline std::vector<Move> FreshMoves(SearchNode& node, Move (*next)(SearchNode&)) {
+    node.pendingTop = node.pending;
+    node.genCursor = &node.sideInfo->head;
+    node.nodeFlags &= ~NodeFlag::ThreatKnown;
+    std::vector<Move> moves;
+    for (Move m = next(node); m != NullMove; m = next(node)) moves.push_back(m);
+    return moves;
 }
 
 // Makes `move` from `parent` into `child` with its key, checks the board and
