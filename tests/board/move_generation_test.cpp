@@ -154,6 +154,12 @@ TEST(NextCaptureTest, GivesCapturesAndAdvancesToTheSeventhAndEighthRankOnly) {
     EXPECT_EQ(AllCaptures(Brd.RootNode), "b7a8q b7b8q b4d5 e5d6");
     SetUpBoard("4k3/8/8/8/8/2n5/P2pB3/R4K2 b - -");
     EXPECT_EQ(AllCaptures(Brd.RootNode), "d2d1q c3e2 c3a2");
+    // A rook whose lines are all empty, with enemies on h8 and a1 off its
+    // lines, captures nothing; a queen there takes both along its diagonal.
+    SetUpBoard("4k2r/8/8/8/3R4/8/8/r3K3 w - -");
+    EXPECT_EQ(AllCaptures(Brd.RootNode), "");
+    SetUpBoard("4k2r/8/8/8/3Q4/8/8/r3K3 w - -");
+    EXPECT_EQ(AllCaptures(Brd.RootNode), "d4a1 d4h8");
 }
 
 // Positions rich in captures, promotions, en passant and castling, one with
