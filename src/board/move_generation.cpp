@@ -222,13 +222,9 @@ bool RefillWithNextCaptures(SearchNode& node) {
     return true;
 }
 
-// Whether every square strictly between from and to (along RayStep) is empty.
-bool PathIsClear(Square from, Square to) {
-    const int step = RayStep(to - from);
-    for (Square s = from + step; s != to; s += step)
-        if (!IsEmpty(s)) return false;
-    return true;
-}
+// Whether every square strictly between from and to (two squares of one
+// line) is empty: one test of the occupancy set.
+bool PathIsClear(Square from, Square to) { return (SquaresBetween(from, to) & Brd.Occupancy.all) == 0; }
 
 // The geometric test of a remembered move for the mover's type.
 bool MoveFitsPiece(const SearchNode& node, const PieceNode* mover, const PieceNode* target, Square from, Square to) {
