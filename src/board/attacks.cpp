@@ -61,6 +61,23 @@ uintptr_t ListOrderKey(const PieceNode* node, int colour) {
     return reinterpret_cast<uintptr_t>(node) ^ (colour > 0 ? uintptr_t{0} : ~uintptr_t{0});
 }
 
+// The square of the first piece of a set of pieces of `colour` that comes
+// in its list after the node whose ListOrderKey is `afterKey`; NoSquare if
+// none does.
+Square FirstAfter(uint64_t pieces, int colour, uintptr_t afterKey) {
+    Square first = NoSquare;
+    uintptr_t firstKey = ~uintptr_t{0};
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const Square s = FirstSquareOf(pieces);
+        const uintptr_t key = ListOrderKey(Board[s], colour);
+        if (key > afterKey && key < firstKey) {
+            first = s;
+            firstKey = key;
+        }
+    }
+    return first;
+}
+
 #ifndef NDEBUG
 // A list head, a node that is in its list, or the end of a list (EmptyNode).
 bool IsInList(const PieceNode* start) {
@@ -113,20 +130,38 @@ Square FindAttacker(Square target, const PieceNode* start) {
         if (colour == 0) return NoSquare;  // EmptyNode: the end of a list
     }
     // 2. Every attacker of the colour; the first in list order after `start`.
-    uint64_t attackers = AttackersOf(target, colour);
+    const uint64_t attackers = AttackersOf(target, colour);
     if (attackers == 0) return NoSquare;
-    const uintptr_t afterKey = ListOrderKey(after, colour);
-    Square first = NoSquare;
-    uintptr_t firstKey = ~uintptr_t{0};
-    for (; attackers != 0; attackers &= attackers - 1) {
-        const Square s = FirstSquareOf(attackers);
-        const uintptr_t key = ListOrderKey(Board[s], colour);
-        if (key > afterKey && key < firstKey) {
-            first = s;
-            firstKey = key;
-        }
+    return FirstAfter(attackers, colour, ListOrderKey(after, colour));
+}
+
+AttackerList::AttackerList(Square target, const PieceNode* start) : target_(target), last_(start) {
+    if (!IsOnBoard(target)) return;  // Next walks the list
+    assert(IsInList(start));
+    if (start == &Brd.WhiteSide.head || start == &Brd.BlackSide.head) {
+        colour_ = start == &Brd.WhiteSide.head ? White : Black;
+        afterKey_ = ListOrderKey(EmptyNode, colour_);
+    } else {
+        colour_ = start->colour;
+        if (colour_ == 0) return;  // EmptyNode: the end of a list
+        afterKey_ = ListOrderKey(start, colour_);
     }
-    return first;
+    attackers_ = AttackersOf(target, colour_);
+}
+
+Square AttackerList::Next() {
+    if (!IsOnBoard(target_)) {
+        const Square next = FindAttackerOnList(target_, last_);
+        if (next != NoSquare) last_ = Board[next];
+        return next;
+    }
+    if (attackers_ == 0) return NoSquare;
+    const Square next = FirstAfter(attackers_, colour_, afterKey_);
+    if (next != NoSquare) {
+        afterKey_ = ListOrderKey(Board[next], colour_);
+        attackers_ &= ~SquareBit(next);
+    }
+    return next;
 }
 
 bool IsAttacked(const SearchNode& node, Square square) {

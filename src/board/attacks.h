@@ -1,6 +1,8 @@
 // Attack detection and threat detection on the global board.
 #pragma once
 
+#include <cstdint>
+
 #include "board/board.h"
 #include "board/search_node.h"
 
@@ -10,6 +12,25 @@ namespace vigil {
 // `target` (start: a SideInfo head for a whole colour, or a piece node to
 // continue after it); NoSquare if none. Lists run cheapest first.
 Square FindAttacker(Square target, const PieceNode* start);
+
+// The attackers of one square by one colour in list order after a start
+// node, one at a time: what FindAttacker(target, start) returns, then what
+// it returns when it continues after each attacker found. This holds while
+// the board is the same at every Next (a move made and taken back between
+// two calls leaves it so); the attackers are found once, not at every call.
+class AttackerList {
+public:
+    AttackerList(Square target, const PieceNode* start);
+    // The next attacker, or NoSquare when none is left.
+    Square Next();
+
+private:
+    Square target_;
+    const PieceNode* last_;  // for a target off the board: the walk goes on after it
+    int colour_ = 0;
+    uint64_t attackers_ = 0;  // on the board: those not yet handed out
+    uintptr_t afterKey_ = 0;  // and the list place of the last one handed out
+};
 
 // True when a piece of node.otherSide attacks `square`.
 bool IsAttacked(const SearchNode& node, Square square);

@@ -88,15 +88,20 @@ void PushSlides(SearchNode& node, const PieceNode* piece) {
 }
 
 // The captures among them: along each line the first occupied square, read
-// from the occupancy set instead of stepping over the empty ones.
+// from the occupancy set instead of stepping over the empty ones. The
+// directions come in pairs, up the board and then down the same line. An
+// empty line costs no branch of its own: its scan lands on h8 or a1, and a
+// capture there also needs a piece on the line, which is asked only when an
+// enemy stands on that square.
 void PushSlideCaptures(SearchNode& node, const PieceNode* piece) {
     const Square s = piece->square;
-    for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
-        const int index = static_cast<int>(d - Directions);
-        const uint64_t occupied = SquaresBeyond(s, index) & Brd.Occupancy.all;
-        if (occupied == 0) continue;
-        const Square t = NearestOnRay(occupied, index);
-        if (IsEnemy(node, t)) node.Push(PlainMove(s, t));
+    const uint64_t occupied = Brd.Occupancy.all;
+    for (const int32_t* d = piece->firstDirection; d < piece->lastDirection; d += 2) {
+        const int up = static_cast<int>(d - Directions);
+        const uint64_t above = SquaresBeyond(s, up) & occupied, below = SquaresBeyond(s, up + 1) & occupied;
+        const Square upper = NearestAboveOrH8(above), lower = NearestBelowOrA1(below);
+        if (IsEnemy(node, upper) & (above != 0)) node.Push(PlainMove(s, upper));
+        if (IsEnemy(node, lower) & (below != 0)) node.Push(PlainMove(s, lower));
     }
 }
 
@@ -217,13 +222,9 @@ bool RefillWithNextCaptures(SearchNode& node) {
     return true;
 }
 
-// Whether every square strictly between from and to (along RayStep) is empty.
-bool PathIsClear(Square from, Square to) {
-    const int step = RayStep(to - from);
-    for (Square s = from + step; s != to; s += step)
-        if (!IsEmpty(s)) return false;
-    return true;
-}
+// Whether every square strictly between from and to (two squares of one
+// line) is empty: one test of the occupancy set.
+bool PathIsClear(Square from, Square to) { return (SquaresBetween(from, to) & Brd.Occupancy.all) == 0; }
 
 // The geometric test of a remembered move for the mover's type.
 bool MoveFitsPiece(const SearchNode& node, const PieceNode* mover, const PieceNode* target, Square from, Square to) {

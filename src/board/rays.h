@@ -28,11 +28,12 @@ inline uint64_t SquaresBeyond(Square from, int index) {
     return detail::RayTable[BitIndexOf(from)][index];
 }
 
-// The nearest square to the ray's start among a non-empty set of squares
-// on the ray along Directions[index].
-inline Square NearestOnRay(uint64_t set, int index) {
-    assert(set != 0);
-    return (index & 1) == 0 ? FirstSquareOf(set) : SquareOfBitIndex(63 - std::countl_zero(set));
-}
+// The nearest square to the ray's start among a set of squares on a ray
+// that goes up the board (an even index of Directions), or down it (an odd
+// one). For an empty set they give h8 and a1, which the caller tells apart
+// from a piece there by the set being empty: the bit scans then never meet
+// an empty set, which would cost a branch of its own.
+inline Square NearestAboveOrH8(uint64_t set) { return FirstSquareOf(set | uint64_t{1} << 63); }
+inline Square NearestBelowOrA1(uint64_t set) { return SquareOfBitIndex(63 - std::countl_zero(set | 1)); }
 
 }  // namespace vigil

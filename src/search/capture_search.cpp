@@ -129,10 +129,13 @@ int ExchangeSearch(SearchNode& node, int beta, int alpha, Move* out) {
     const PieceNode* victim = Board[s];
     // 3. Futility: the victim cannot bring the side to move near alpha.
     if (Brd.SideToMoveBonus + alpha - victim->score - node.staticScore >= ExchangeFutility) return alpha;
-    // 4. The first attacker after the cursor, cheapest first.
+    // 4. The attackers after the cursor, cheapest first. Each capture is
+    //    taken back before the next attacker is asked for, so the board is
+    //    the same at every call and the attackers are found once.
     SearchNode child;
     child.killers[0] = NullMove;
-    Square attacker = FindAttacker(s, node.genCursor);
+    AttackerList attackers(s, node.genCursor);
+    Square attacker = attackers.Next();
     // 5. Each attacker takes, answered by the same search.
     while (attacker != NoSquare) {
         node.genCursor = Board[attacker];
@@ -147,7 +150,7 @@ int ExchangeSearch(SearchNode& node, int beta, int alpha, Move* out) {
             alpha = score;
             if (score >= beta) return score;
         }
-        attacker = FindAttacker(s, node.genCursor);
+        attacker = attackers.Next();
     }
     // 6. No attacker left.
     return alpha;

@@ -163,9 +163,27 @@ uint8_t CurrentDraft(uint32_t index) { return SeenDraft(index); }
 
 uint8_t CurrentFlags(uint32_t index) { return SeenFlags(index); }
 
+namespace {
+
+// The first of the four slots that a key may use.
+uint32_t FirstSlotOf(HashKey hashKey) {
+    return (hashKey.key ^ static_cast<uint32_t>(hashKey.check)) % (Srch.TranspositionTable.count - 3);
+}
+
+}  // namespace
+
+void PrefetchTable(HashKey hashKey) {
+    if (!HaveTable()) return;
+    const uint32_t index = FirstSlotOf(hashKey);
+    const HashEntry* slots = Srch.TranspositionTable.entries + index;
+    __builtin_prefetch(slots);
+    __builtin_prefetch(slots + 3);
+    __builtin_prefetch(Srch.TranspositionTable.stamps + index / EntriesPerStamp);
+}
+
 HashEntry* ProbeTable(HashKey hashKey, int limit) {
     if (!HaveTable()) return nullptr;
-    const uint32_t index = (hashKey.key ^ static_cast<uint32_t>(hashKey.check)) % (Srch.TranspositionTable.count - 3);
+    const uint32_t index = FirstSlotOf(hashKey);
     uint32_t found = index + 4;  // none
     int lowestDraft = limit;
     for (uint32_t i = index; i != index + 4; ++i) {

@@ -100,6 +100,9 @@ int ClearTable();
 // Drafts are compared as the current think sees them, and the entry returned
 // is brought up to date: its `draft` can be read and written directly.
 HashEntry* ProbeTable(HashKey hashKey, int limit);
+// Starts loading the slots and the stamp that ProbeTable will read for this
+// key, so that a probe issued a little later finds them in the cache.
+void PrefetchTable(HashKey hashKey);
 
 // The draft of entry `index` as the current think sees it: bit 7 cleared
 // when the entry was not touched during this think.

@@ -323,8 +323,13 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
     // 8.6 A fresh move.
     call.researching = false;
     for (;;) {
-        // 8.7 Play it.
+        // 8.7 Play it. A child that may get a main search of its own starts
+        // loading its table slots now, while the child is selected.
         MakeMove(node, move, child);
+        if (call.depth >= 3) {
+            UpdateHashKey(child);
+            PrefetchTable(HashKey{child.key, child.check});
+        }
         int childScore = 0;
         bool settled = false;
         // 8.8 Root services.

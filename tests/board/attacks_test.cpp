@@ -75,11 +75,18 @@ std::string FirstDisagreement(const SearchNode& node, const std::vector<Move>& m
             std::vector<const PieceNode*> starts{&SideInfoOf(colour)->head};
             for (const PieceNode* n : PiecesOf(colour)) starts.push_back(n);
             for (const PieceNode* start : starts) {
+                const std::string what = "(" + SquareText(target) + ") of colour " + std::to_string(colour) +
+                                         " after " +
+                                         (start->colour == 0 ? std::string("the head") : SquareText(start->square));
                 const Square fast = FindAttacker(target, start), walked = WalkFindAttacker(target, start);
                 if (fast != walked)
-                    return "FindAttacker(" + SquareText(target) + ") of colour " + std::to_string(colour) +
-                           " after " + (start->colour == 0 ? std::string("the head") : SquareText(start->square)) +
-                           ": " + SquareText(fast) + ", walked " + SquareText(walked);
+                    return "FindAttacker" + what + ": " + SquareText(fast) + ", walked " + SquareText(walked);
+                // AttackerList: every attacker after the start, each walk
+                // going on after the attacker found before.
+                AttackerList list(target, start);
+                for (Square next = walked; next != NoSquare; next = WalkFindAttacker(target, Board[next]))
+                    if (list.Next() != next) return "AttackerList" + what + " at " + SquareText(next);
+                if (list.Next() != NoSquare || list.Next() != NoSquare) return "AttackerList" + what + " at the end";
             }
         }
         const bool walked = WalkFindAttacker(target, &node.sideInfo->opponent->head) != NoSquare;
