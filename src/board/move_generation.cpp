@@ -64,13 +64,12 @@ void PushEnPassant(SearchNode& node) {
 }
 
 // Steps and jumps of a king or knight: every step onto an empty or enemy
-// square, or (captures only) onto an enemy square.
-template <bool CapturesOnly>
+// square.
 void PushSteps(SearchNode& node, const PieceNode* piece) {
     const Square s = piece->square;
     for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
         const Square t = s + *d;
-        if (IsEnemy(node, t) || (!CapturesOnly && IsEmpty(t))) node.Push(PlainMove(s, t));
+        if (IsEnemy(node, t) || IsEmpty(t)) node.Push(PlainMove(s, t));
     }
 }
 
@@ -87,21 +86,46 @@ void PushSlides(SearchNode& node, const PieceNode* piece) {
     }
 }
 
-// The captures among them: along each line the first occupied square, read
-// from the occupancy set instead of stepping over the empty ones. The
-// directions come in pairs, up the board and then down the same line. An
-// empty line costs no branch of its own: its scan lands on h8 or a1, and a
-// capture there also needs a piece on the line, which is asked only when an
-// enemy stands on that square.
-void PushSlideCaptures(SearchNode& node, const PieceNode* piece) {
+// The squares of the pieces of one colour.
+uint64_t PiecesOfColour(int colour) {
+    const uint64_t* kinds = Brd.Occupancy.byCode + (colour == White ? WhitePawnCode : 0);
+    return kinds[0] | kinds[1] | kinds[2] | kinds[3] | kinds[4] | kinds[5];
+}
+
+// Whether the set holds the bit of the on-board square t.
+bool HoldsSquare(uint64_t set, Square t) { return (set >> BitIndexOf(t)) & 1; }
+
+// The captures of a king or knight (attack slot `slot`): the enemies in its
+// reach. One target is the usual case; several go in the order of the
+// piece's steps.
+void PushStepCaptures(SearchNode& node, const PieceNode* piece, int slot, uint64_t enemies) {
+    const Square s = piece->square;
+    const uint64_t targets = ReachingSquares(s)[slot] & enemies;
+    if (targets == 0) return;
+    if ((targets & (targets - 1)) == 0) {
+        node.Push(PlainMove(s, FirstSquareOf(targets)));
+        return;
+    }
+    for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
+        const Square t = s + *d;
+        if ((t & 0x88) == 0 && HoldsSquare(targets, t)) node.Push(PlainMove(s, t));
+    }
+}
+
+// The captures among a slider's moves: along each line the first occupied
+// square, read from the occupancy set instead of stepping over the empty
+// ones. The directions come in pairs, up the board and then down the same
+// line. An empty line's scan lands on h8 or a1, which the enemies on the
+// line do not hold.
+void PushSlideCaptures(SearchNode& node, const PieceNode* piece, uint64_t enemies) {
     const Square s = piece->square;
     const uint64_t occupied = Brd.Occupancy.all;
     for (const int32_t* d = piece->firstDirection; d < piece->lastDirection; d += 2) {
         const int up = static_cast<int>(d - Directions);
         const uint64_t above = SquaresBeyond(s, up) & occupied, below = SquaresBeyond(s, up + 1) & occupied;
         const Square upper = NearestAboveOrH8(above), lower = NearestBelowOrA1(below);
-        if (IsEnemy(node, upper) & (above != 0)) node.Push(PlainMove(s, upper));
-        if (IsEnemy(node, lower) & (below != 0)) node.Push(PlainMove(s, lower));
+        if (HoldsSquare(above & enemies, upper)) node.Push(PlainMove(s, upper));
+        if (HoldsSquare(below & enemies, lower)) node.Push(PlainMove(s, lower));
     }
 }
 
@@ -153,16 +177,21 @@ void PushBlackPawnMoves(SearchNode& node, Square s) {
 }
 
 // The tactical moves of a pawn: advances to the seventh or eighth rank, then
-// plain captures.
-void PushPawnCaptures(SearchNode& node, const PieceNode* pawn) {
+// plain captures, towards +15 / -15 first, then +17 / -17: for white the
+// lower of the two squares first, for black the higher. The squares a pawn
+// takes on are those from which a pawn of the other colour would take on
+// its own square.
+void PushPawnCaptures(SearchNode& node, const PieceNode* pawn, uint64_t enemies) {
     const Square s = pawn->square;
-    const int forward = 16 * node.side;
-    const bool advanceCounts = node.side == White ? s >= 0x50 : s < 0x30;
-    if (advanceCounts && IsEmpty(s + forward)) node.Push(PlainMove(s, s + forward));
-    // Towards +15 / -15 first, then +17 / -17.
-    const Square nearCapture = s + forward - node.side, farCapture = s + forward + node.side;
-    if (IsEnemy(node, nearCapture)) node.Push(PlainMove(s, nearCapture));
-    if (IsEnemy(node, farCapture)) node.Push(PlainMove(s, farCapture));
+    const bool white = node.side == White;
+    const Square ahead = white ? s + 16 : s - 16;
+    const bool advanceCounts = white ? s >= 0x50 : s < 0x30;
+    if (advanceCounts && IsEmpty(ahead)) node.Push(PlainMove(s, ahead));
+    const uint64_t targets = ReachingSquares(s)[white ? BlackPawnSlot : WhitePawnSlot] & enemies;
+    if (targets == 0) return;
+    const Square lower = NearestAboveOrH8(targets), upper = NearestBelowOrA1(targets);
+    node.Push(PlainMove(s, white ? lower : upper));
+    if (lower != upper) node.Push(PlainMove(s, white ? upper : lower));
 }
 
 // Advances the cursor to the next piece and pushes its moves. Returns false
@@ -177,11 +206,11 @@ bool RefillWithNextPiece(SearchNode& node) {
         case KingCodeWhite:
             PushCastling(node, piece->square);
             PushEnPassant(node);
-            PushSteps<false>(node, piece);
+            PushSteps(node, piece);
             break;
         case KnightCodeBlack:
         case KnightCodeWhite:
-            PushSteps<false>(node, piece);
+            PushSteps(node, piece);
             break;
         case WhitePawnCode:
             PushWhitePawnMoves(node, piece->square);
@@ -196,7 +225,10 @@ bool RefillWithNextPiece(SearchNode& node) {
     return true;
 }
 
-bool RefillWithNextCaptures(SearchNode& node) {
+// Advances the cursor to the next piece and pushes its tactical moves;
+// `enemies` holds the squares of the other side's pieces. Returns false at
+// the end of the list.
+bool RefillWithNextCaptures(SearchNode& node, uint64_t enemies) {
     PieceNode* piece = node.genCursor->next;
     node.genCursor = piece;
     switch (piece->code) {
@@ -205,18 +237,18 @@ bool RefillWithNextCaptures(SearchNode& node) {
         case KingCodeBlack:
         case KingCodeWhite:
             PushEnPassant(node);
-            PushSteps<true>(node, piece);
+            PushStepCaptures(node, piece, KingSlot, enemies);
             break;
         case KnightCodeBlack:
         case KnightCodeWhite:
-            PushSteps<true>(node, piece);
+            PushStepCaptures(node, piece, KnightSlot, enemies);
             break;
         case WhitePawnCode:
         case BlackPawnCode:
-            PushPawnCaptures(node, piece);
+            PushPawnCaptures(node, piece, enemies);
             break;
         default:
-            PushSlideCaptures(node, piece);
+            PushSlideCaptures(node, piece, enemies);
             break;
     }
     return true;
@@ -279,8 +311,9 @@ bool IsGenerated(const SearchNode& node, Move move) {
 
 Move NextCapture(SearchNode& node) {
     if (!node.StackEmpty()) return node.Pop();
+    const uint64_t enemies = PiecesOfColour(node.otherSide);
     while (node.StackEmpty())
-        if (!RefillWithNextCaptures(node)) return NullMove;
+        if (!RefillWithNextCaptures(node, enemies)) return NullMove;
     return node.Pop();
 }
 
