@@ -1,6 +1,7 @@
 #include "board/move_generation.h"
 
 #include "board/attacks.h"
+#include <cstring>
 #include <initializer_list>
 
 #include "board/geometry.h"
@@ -19,8 +20,16 @@ constexpr Move MoveBy(Square from, int offset) {
 }
 constexpr Move PlainMove(Square from, Square to) { return MakeMoveValue(from, to); }
 
-bool IsEnemy(const SearchNode& node, Square square) { return Board[square]->colour == node.otherSide; }
 bool IsEmpty(Square square) { return Board[square] == EmptyNode; }
+
+// The squares of the pieces of one colour.
+uint64_t PiecesOfColour(int colour) {
+    const uint64_t* kinds = Brd.Occupancy.byCode + (colour == White ? WhitePawnCode : 0);
+    return kinds[0] | kinds[1] | kinds[2] | kinds[3] | kinds[4] | kinds[5];
+}
+
+// Whether the set holds the bit of the on-board square t.
+bool HoldsSquare(uint64_t set, Square t) { return (set >> BitIndexOf(t)) & 1; }
 
 // Threat first: steers the cursor so that the threatened piece is generated
 // before all others and skipped when the walk reaches it again.
@@ -63,37 +72,53 @@ void PushEnPassant(SearchNode& node) {
     }
 }
 
-// Steps and jumps of a king or knight: every step onto an empty or enemy
-// square.
-void PushSteps(SearchNode& node, const PieceNode* piece) {
+// Steps and jumps of a king or knight (attack slot `slot`): every step onto
+// a square in its reach that none of its own pieces holds, in the order of
+// its steps. Each step is written and kept when it lands on such a square,
+// without a branch (a step off the board is masked onto some square of the
+// board, whose bit the first test discards): the stack holds at most the
+// four castling and en-passant moves before them.
+void PushSteps(SearchNode& node, const PieceNode* piece, int slot) {
     const Square s = piece->square;
+    const uint64_t targets = ReachingSquares(s)[slot] & ~PiecesOfColour(node.side);
+    Move* top = node.pendingTop;
+    assert(top + 8 <= node.pending + PendingCapacity);
     for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
         const Square t = s + *d;
-        if (IsEnemy(node, t) || IsEmpty(t)) node.Push(PlainMove(s, t));
+        *top = PlainMove(s, t);
+        top += ((t & 0x88) == 0) & HoldsSquare(targets, t & 0x77);
     }
+    node.pendingTop = top;
 }
 
-// Slides of a bishop, rook or queen, direction by direction.
-void PushSlides(SearchNode& node, const PieceNode* piece) {
+// Slides of a bishop, rook or queen, direction by direction. A line's
+// moves, near to far, are the empty squares up to the first piece or the
+// edge, and that piece when it is an enemy. Their count is read from the
+// occupancy sets, without a branch per square: eight steps along the line
+// are written in any case and the count of them kept. The writes go to a
+// scratch list long enough for the steps past the last move, which is then
+// copied onto the node's empty stack.
+void PushSlides(SearchNode& node, const PieceNode* piece, uint64_t enemies) {
+    assert(node.StackEmpty());
+    constexpr int MaxSlides = 27, StepsWritten = 8;
+    static_assert(MaxSlides <= PendingCapacity);
+    Move written[MaxSlides + StepsWritten];
+    int count = 0;
     const Square s = piece->square;
+    const uint64_t occupied = Brd.Occupancy.all;
     for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
-        Square t = s + *d;
-        while (IsEmpty(t)) {
-            node.Push(PlainMove(s, t));
-            t += *d;
-        }
-        if (IsEnemy(node, t)) node.Push(PlainMove(s, t));
+        const int index = static_cast<int>(d - Directions);
+        const uint64_t blockers = SquaresBeyond(s, index) & occupied;
+        const Square stop = (index & 1) == 0 ? NearestAboveOrH8(blockers) : NearestBelowOrA1(blockers);
+        const int empties = blockers != 0 ? KingDistance(stop - s) - 1 : RayLength(s, index);
+        const Move first = PlainMove(s, s), step = static_cast<Move>(*d * 256);
+        for (int k = 0; k < StepsWritten; ++k) written[count + k] = static_cast<Move>(first + step * (k + 1));
+        count += empties + HoldsSquare(blockers & enemies, stop);
     }
+    assert(count <= MaxSlides);
+    std::memcpy(node.pending, written, sizeof node.pending);
+    node.pendingTop = node.pending + count;
 }
-
-// The squares of the pieces of one colour.
-uint64_t PiecesOfColour(int colour) {
-    const uint64_t* kinds = Brd.Occupancy.byCode + (colour == White ? WhitePawnCode : 0);
-    return kinds[0] | kinds[1] | kinds[2] | kinds[3] | kinds[4] | kinds[5];
-}
-
-// Whether the set holds the bit of the on-board square t.
-bool HoldsSquare(uint64_t set, Square t) { return (set >> BitIndexOf(t)) & 1; }
 
 // The captures of a king or knight (attack slot `slot`): the enemies in its
 // reach. One target is the usual case; several go in the order of the
@@ -206,11 +231,11 @@ bool RefillWithNextPiece(SearchNode& node) {
         case KingCodeWhite:
             PushCastling(node, piece->square);
             PushEnPassant(node);
-            PushSteps(node, piece);
+            PushSteps(node, piece, KingSlot);
             break;
         case KnightCodeBlack:
         case KnightCodeWhite:
-            PushSteps(node, piece);
+            PushSteps(node, piece, KnightSlot);
             break;
         case WhitePawnCode:
             PushWhitePawnMoves(node, piece->square);
@@ -219,7 +244,7 @@ bool RefillWithNextPiece(SearchNode& node) {
             PushBlackPawnMoves(node, piece->square);
             break;
         default:
-            PushSlides(node, piece);
+            PushSlides(node, piece, PiecesOfColour(node.otherSide));
             break;
     }
     return true;

@@ -4,6 +4,7 @@ namespace vigil {
 
 namespace detail {
 alignas(64) uint64_t RayTable[64][SliderDirectionCount];
+int8_t RayLengthTable[64][SliderDirectionCount];
 }  // namespace detail
 
 namespace {
@@ -15,8 +16,13 @@ struct RayBuilder {
             if (!IsOnBoard(from)) continue;
             for (int index = 0; index < SliderDirectionCount; ++index) {
                 uint64_t ray = 0;
-                for (Square s = from + Directions[index]; IsOnBoard(s); s += Directions[index]) ray |= SquareBit(s);
+                int length = 0;
+                for (Square s = from + Directions[index]; IsOnBoard(s); s += Directions[index]) {
+                    ray |= SquareBit(s);
+                    ++length;
+                }
                 detail::RayTable[BitIndexOf(from)][index] = ray;
+                detail::RayLengthTable[BitIndexOf(from)][index] = static_cast<int8_t>(length);
             }
         }
     }

@@ -20,12 +20,20 @@ constexpr int SliderDirectionCount = 8;
 
 namespace detail {
 alignas(64) extern uint64_t RayTable[64][SliderDirectionCount];
+extern int8_t RayLengthTable[64][SliderDirectionCount];
 }  // namespace detail
 
 // The squares beyond the on-board square `from` along Directions[index].
 inline uint64_t SquaresBeyond(Square from, int index) {
     assert(IsOnBoard(from) && index >= 0 && index < SliderDirectionCount);
     return detail::RayTable[BitIndexOf(from)][index];
+}
+
+// The number of squares beyond the on-board square `from` along
+// Directions[index], up to the edge of the board.
+inline int RayLength(Square from, int index) {
+    assert(IsOnBoard(from) && index >= 0 && index < SliderDirectionCount);
+    return detail::RayLengthTable[BitIndexOf(from)][index];
 }
 
 // The nearest square to the ray's start among a set of squares on a ray

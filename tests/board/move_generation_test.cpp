@@ -222,6 +222,51 @@ TEST(NextCaptureTest, GivesExactlyTheTacticalMovesOfNextMoveInTheirOrder) {
     EXPECT_GT(positions, 5000);
 }
 
+// The moves of the side's sliders, knights and king (castling aside) as a
+// walk over the squares of each line or step finds them, in the generator's
+// order: pieces in list order, each piece's last step or line first, a
+// line's capture before its empty squares from far to near.
+std::vector<Move> WalkedPieceMoves(const SearchNode& node) {
+    std::vector<Move> moves;
+    for (PieceNode* piece : PiecesOf(node.side)) {
+        if (piece->type == PawnType) continue;
+        const bool slides = piece->type >= BishopType && piece->type <= QueenType;
+        std::vector<Move> pushed;
+        for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
+            Square t = piece->square + *d;
+            while (slides && Board[t] == EmptyNode) {
+                pushed.push_back(MakeMoveValue(piece->square, t));
+                t += *d;
+            }
+            if (Board[t] == EmptyNode || Board[t]->colour == node.otherSide)
+                pushed.push_back(MakeMoveValue(piece->square, t));
+        }
+        moves.insert(moves.end(), pushed.rbegin(), pushed.rend());
+    }
+    return moves;
+}
+
+TEST(NextMoveTest, SlidesAndStepsComeOutAsTheWalkOverTheSquaresGivesThem) {
+    int positions = 0;
+    for (const char* text : TreeRoots) {
+        SetUpBoard(text);
+        Brd.RootNode.parent = nullptr;
+        UpdateCastlingRights(Brd.RootNode);
+        VisitTree(Brd.RootNode, 2, [&positions](SearchNode& node) {
+            std::vector<Move> generated;
+            for (Move m : FreshMoves(node, NextMove)) {
+                const PieceNode* mover = Board[FromSquareOf(m)];
+                const int distance = ToByteOf(m) - FromSquareOf(m);
+                const bool castles = mover->type == KingType && (distance == 2 || distance == -2);
+                if (mover->type != PawnType && !castles) generated.push_back(m);
+            }
+            ASSERT_EQ(generated, WalkedPieceMoves(node)) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
+            ++positions;
+        });
+    }
+    EXPECT_GT(positions, 5000);
+}
+
 TEST(PushCandidateTest, TakesOnlyMovesThisPositionCanPlay) {
     SetUpBoard("4k3/6P1/8/3pP3/8/1p6/1P1B4/R3K2R w KQ d6");
     struct Case {
