@@ -1,9 +1,9 @@
 #include "board/move_generation.h"
 
-#include "board/attacks.h"
 #include <cstring>
 #include <initializer_list>
 
+#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/rays.h"
 

@@ -191,6 +191,23 @@ void VisitTree(SearchNode& node, int plies, const Visit& visit) {
     }
 }
 
+// Calls visit(node) at every position within two plies of each tree root;
+// returns how many positions it visited.
+template <typename Visit>
+int VisitTreesOfRoots(const Visit& visit) {
+    int positions = 0;
+    for (const char* text : TreeRoots) {
+        SetUpBoard(text);
+        Brd.RootNode.parent = nullptr;
+        UpdateCastlingRights(Brd.RootNode);
+        VisitTree(Brd.RootNode, 2, [&](SearchNode& node) {
+            visit(node);
+            ++positions;
+        });
+    }
+    return positions;
+}
+
 // The tactical moves among NextMove's: captures (a promotion only as the
 // queen), en passant, and pawn advances to the seventh or eighth rank.
 bool IsTactical(const SearchNode& node, Move move) {
@@ -204,21 +221,14 @@ bool IsTactical(const SearchNode& node, Move move) {
 }
 
 TEST(NextCaptureTest, GivesExactlyTheTacticalMovesOfNextMoveInTheirOrder) {
-    int positions = 0;
-    for (const char* text : TreeRoots) {
-        SetUpBoard(text);
-        Brd.RootNode.parent = nullptr;
-        UpdateCastlingRights(Brd.RootNode);
-        VisitTree(Brd.RootNode, 2, [&positions](SearchNode& node) {
-            std::vector<Move> expected;
-            for (Move m : FreshMoves(node, NextMove))
-                if (IsTactical(node, m)) expected.push_back(m);
-            const std::vector<Move> captures = FreshMoves(node, NextCapture);
-            ASSERT_EQ(captures, expected) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
-            EXPECT_EQ(NextCapture(node), NullMove);
-            ++positions;
-        });
-    }
+    const int positions = VisitTreesOfRoots([](SearchNode& node) {
+        std::vector<Move> expected;
+        for (Move m : FreshMoves(node, NextMove))
+            if (IsTactical(node, m)) expected.push_back(m);
+        const std::vector<Move> captures = FreshMoves(node, NextCapture);
+        ASSERT_EQ(captures, expected) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
+        EXPECT_EQ(NextCapture(node), NullMove);
+    });
     EXPECT_GT(positions, 5000);
 }
 
@@ -247,23 +257,16 @@ std::vector<Move> WalkedPieceMoves(const SearchNode& node) {
 }
 
 TEST(NextMoveTest, SlidesAndStepsComeOutAsTheWalkOverTheSquaresGivesThem) {
-    int positions = 0;
-    for (const char* text : TreeRoots) {
-        SetUpBoard(text);
-        Brd.RootNode.parent = nullptr;
-        UpdateCastlingRights(Brd.RootNode);
-        VisitTree(Brd.RootNode, 2, [&positions](SearchNode& node) {
-            std::vector<Move> generated;
-            for (Move m : FreshMoves(node, NextMove)) {
-                const PieceNode* mover = Board[FromSquareOf(m)];
-                const int distance = ToByteOf(m) - FromSquareOf(m);
-                const bool castles = mover->type == KingType && (distance == 2 || distance == -2);
-                if (mover->type != PawnType && !castles) generated.push_back(m);
-            }
-            ASSERT_EQ(generated, WalkedPieceMoves(node)) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
-            ++positions;
-        });
-    }
+    const int positions = VisitTreesOfRoots([](SearchNode& node) {
+        std::vector<Move> generated;
+        for (Move m : FreshMoves(node, NextMove)) {
+            const PieceNode* mover = Board[FromSquareOf(m)];
+            const int distance = ToByteOf(m) - FromSquareOf(m);
+            const bool castles = mover->type == KingType && (distance == 2 || distance == -2);
+            if (mover->type != PawnType && !castles) generated.push_back(m);
+        }
+        ASSERT_EQ(generated, WalkedPieceMoves(node)) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
+    });
     EXPECT_GT(positions, 5000);
 }
 
