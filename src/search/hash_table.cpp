@@ -136,6 +136,7 @@ uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate) {
     //    every group carries the stamp of think 0.
     Srch.TranspositionTable.entries = entries;
     Srch.TranspositionTable.count = count;
+    Srch.TranspositionTable.slotsInverse = UINT64_MAX / (count - 3) + 1;
     Srch.TranspositionTable.stamps = stamps;
     Srch.TranspositionTable.think = 0;
     Srch.TranspositionTable.nextSweptGroup = 0;
@@ -167,7 +168,13 @@ namespace {
 
 // The first of the four slots that a key may use.
 uint32_t FirstSlotOf(HashKey hashKey) {
-    return (hashKey.key ^ static_cast<uint32_t>(hashKey.check)) % (Srch.TranspositionTable.count - 3);
+    const uint32_t mixed = hashKey.key ^ static_cast<uint32_t>(hashKey.check);
+#if defined(__SIZEOF_INT128__)
+    const uint64_t fraction = Srch.TranspositionTable.slotsInverse * mixed;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * (Srch.TranspositionTable.count - 3)) >> 64);
+#else
+    return mixed % (Srch.TranspositionTable.count - 3);
+#endif
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ constexpr uint32_t EntriesPerStamp = 4;
 struct HashTable {
     HashEntry* entries = nullptr;
     uint32_t count = 0;
+    // ceil(2^64 / (count - 3)): the first slot of a key comes from two
+    // multiplications instead of a division (exact for every 32-bit key).
+    uint64_t slotsInverse = 0;
     uint8_t* stamps = nullptr;  // one per group of EntriesPerStamp entries
     uint8_t think = 0;          // the stamp of the current think
     uint32_t nextSweptGroup = 0;

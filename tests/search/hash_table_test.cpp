@@ -81,6 +81,23 @@ TEST_F(HashTableTest, ProbeStartsAtKeyXorCheckModuloCountLessThree) {
     }
 }
 
+// The slot is the exact remainder for every key and table size, including
+// the extreme keys, a table of four entries (one neighbourhood) and sizes
+// whose count less three is a power of two, a prime or the default table's.
+TEST_F(HashTableTest, ProbeSlotIsTheExactRemainderForAnyKeyAndSize) {
+    std::mt19937 random(17);
+    for (uint32_t count : {4u, 5u, 8u, 35u, 1000006u, 1706666u}) {
+        ASSERT_EQ(AllocateTable(count * 12), count * 12);
+        std::vector<HashKey> keys = {{0, 0}, {0xFFFFFFFF, 0xFFFF}, {0xFFFFFFFF, 0}, {count - 3, 0}, {count - 4, 0}};
+        for (int i = 0; i < 2000; ++i)
+            keys.push_back(HashKey{static_cast<uint32_t>(random()), static_cast<uint16_t>(random())});
+        for (HashKey k : keys) {
+            const uint32_t index = (k.key ^ k.check) % (count - 3);
+            ASSERT_EQ(ProbeTable(k, 1), &Slot(index)) << count << " " << std::hex << k.key << " " << k.check;
+        }
+    }
+}
+
 TEST_F(HashTableTest, MatchNeedsBothKeyAndCheck) {
     ASSERT_EQ(AllocateTable(48), 48u);  // every key lands on slot 0
     for (uint32_t i = 0; i < 4; ++i) Slot(i) = HashEntry{77, static_cast<uint16_t>(i + 1), 0, 0, 255, 0, 0};
