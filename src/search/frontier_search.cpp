@@ -2,6 +2,7 @@
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "board/board.h"
+#include "board/geometry.h"
 #include "eval/eval_state.h"
 #include "search/capture_search.h"
 #include "search/search.h"
@@ -130,7 +131,8 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
     // 3. Loop set-up.
     TriedList tried;
     bool collecting = true;
-    node.movesSearched = 0;
+    // The moves searched, counted in a local while the loop runs.
+    int searched = 0;
     const bool inCheck = HasKingThreat(node);
     SearchNode child;
     child.killers[0] = child.killers[1] = NullMove;
@@ -139,13 +141,20 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
     Move childLine[LineLength];
     FrontierCall call{node, depth, alpha, false, NullMove};
     // 4.1-4.4 Fetch; the tactical filter, futility (at depth 1 checks are
-    // exempt) and duplicates.
-    const auto isFutile = [&node, depth](const PieceNode* mover, Square from, Square to) {
+    // exempt) and duplicates. A piece other than a pawn checks only from a
+    // square in its reach of the enemy king on an empty board; the board's
+    // king does not move while the loop runs.
+    const Square enemyKing = KingNodeOf(node.otherSide)->square;
+    const auto givesCheck = [enemyKing](const PieceNode* mover, Square to) {
+        if (mover->type != PawnType && (AttackBits(enemyKing - to) & mover->attackBit) == 0) return false;
+        return FindThreat(to, mover, ThreatsOnKing) != NoSquare;
+    };
+    const auto isFutile = [&node, depth, &givesCheck](const PieceNode* mover, Square from, Square to) {
         return (depth <= 0 || node.futilityMargin >= FutilityFloor) && GainIsFutile(node, mover, from, to) &&
-               !(depth >= 1 && FindThreat(to, mover, ThreatsOnKing) != NoSquare);
+               !(depth >= 1 && givesCheck(mover, to));
     };
     LoopMove m;
-    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, m)) {
+    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, searched, m)) {
         const Move move = m.move;
         const Square to = m.to;
         const int moverType = m.mover->type;
@@ -199,7 +208,7 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
         }
         const int score = -childScore;
         if (score <= alpha) {
-            if (childScore < MaxScore) node.movesSearched += 1;
+            if (childScore < MaxScore) searched += 1;
             continue;
         }
         RememberBetterMove(node, killers, move, node.parent != nullptr && to == DecodeToSquare(node.lastTo), moverType);
@@ -210,11 +219,12 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
         if (score >= beta) return score;
         AppendChildLine(line, childLine);
         if (node.futilityMargin != -MaxScore) node.futilityMargin = Brd.FutilityBase + score - node.staticScore;
-        if (childScore < MaxScore) node.movesSearched += 1;
+        if (childScore < MaxScore) searched += 1;
     }
     // 5. No more moves: mate or stalemate unless something was searched.
     if (node.nodeFlags & NodeFlag::ReducedTactical) return alpha;
-    if (alpha == -MaxScore || node.movesSearched == 0)
+    node.movesSearched = searched;
+    if (alpha == -MaxScore || searched == 0)
         return IsAttacked(node, KingNodeOf(node.side)->square) ? node.matedScore : 0;
     return alpha;
 }

@@ -323,10 +323,13 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
     // 8.6 A fresh move.
     call.researching = false;
     for (;;) {
-        // 8.7 Play it. A child that may get a main search of its own starts
-        // loading its table slots now, while the child is selected.
+        // 8.7 Play it. A child likely to get a main search of its own starts
+        // loading its table slots now, while the child is selected. Below
+        // depth 4 a quiet move is mostly reduced to a frontier search (one in
+        // twelve gets a main search, against one capture in two), so there
+        // only a capture starts the load.
         MakeMove(node, move, child);
-        if (call.depth >= 3) {
+        if (call.depth >= 4 || (call.depth == 3 && child.captured != EmptyNode)) {
             UpdateHashKey(child);
             PrefetchTable(HashKey{child.key, child.check});
         }
@@ -461,7 +464,7 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
                FindThreat(to, mover, ThreatsAboveOwnClass) == NoSquare;
     };
     LoopMove m;
-    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, m)) {
+    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, node.movesSearched, m)) {
         call.moverType = m.mover->type;
         // 8.5 Threat carry; in check, only answers to the check.
         if (!CarryThreat(node, m, call.inCheck, call.threatCarry)) continue;

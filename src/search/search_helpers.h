@@ -8,6 +8,7 @@
 #include "board/geometry.h"
 #include "board/search_node.h"
 #include "board/move_generation.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 #include "search/search.h"
 
@@ -23,18 +24,24 @@ inline bool HasKingThreat(const SearchNode& node) {
 }
 
 // The moves taken from the stack before the generator first ran at a node;
-// the generator's later copies of them are skipped.
+// the generator's later copies of them are skipped. The set of their
+// to-squares answers most questions without a walk over the list.
 class TriedList {
 public:
-    bool Contains(Move m) const { return std::find(moves_, moves_ + count_, m) != moves_ + count_; }
-    void Add(Move m) {
-        if (count_ < Capacity) moves_[count_++] = m;
+    bool Contains(Move m, Square to) const {
+        return ((toSquares_ >> BitIndexOf(to)) & 1) != 0 && std::find(moves_, moves_ + count_, m) != moves_ + count_;
+    }
+    void Add(Move m, Square to) {
+        if (count_ == Capacity) return;
+        moves_[count_++] = m;
+        toSquares_ |= uint64_t{1} << BitIndexOf(to);
     }
 
 private:
     static constexpr int Capacity = 10;
     Move moves_[Capacity];
     int count_ = 0;
+    uint64_t toSquares_ = 0;
 };
 
 inline bool IsReducedTactical(const SearchNode& node) { return (node.nodeFlags & NodeFlag::ReducedTactical) != 0; }
@@ -86,11 +93,11 @@ struct LoopMove {
 // moves come from the stack, then from `generate`; a reduced tactical node
 // (when `TacticalFilter`) skips the moves its filter rejects; a move for
 // which `isFutile(mover, from, to)` holds is skipped, and counted as
-// searched when `CountFutile`; a generated copy of a move already tried from
-// the stack is skipped. Returns false when no move is left.
+// searched (in `searched`) when `CountFutile`; a generated copy of a move
+// already tried from the stack is skipped. Returns false when no move is left.
 template <bool TacticalFilter, bool CountFutile, class Futility>
 inline bool NextLoopMove(SearchNode& node, TriedList& tried, bool& collecting, Move (*generate)(SearchNode&),
-                         Futility isFutile, LoopMove& m) {
+                         Futility isFutile, int& searched, LoopMove& m) {
     for (;;) {
         m.move = FetchMove(node, collecting, generate);
         if (m.move == NullMove) return false;
@@ -99,11 +106,11 @@ inline bool NextLoopMove(SearchNode& node, TriedList& tried, bool& collecting, M
         m.mover = Board[m.from];
         if (TacticalFilter && IsReducedTactical(node) && !PassesTacticalFilter(node, m.mover, m.to)) continue;
         if (isFutile(m.mover, m.from, m.to)) {
-            if (CountFutile) node.movesSearched += 1;
+            if (CountFutile) searched += 1;
             continue;
         }
-        if (tried.Contains(m.move)) continue;
-        if (collecting) tried.Add(m.move);
+        if (tried.Contains(m.move, m.to)) continue;
+        if (collecting) tried.Add(m.move, m.to);
         return true;
     }
 }
