@@ -41,11 +41,28 @@ Square WalkFindAttacker(Square target, const PieceNode* start) {
     return NoSquare;
 }
 
+// A pawn below its last rank, read from the two squares it attacks: the
+// dearer enemy piece there that counts at the limit (only the king for
+// ThreatsOnKing, else any piece but a pawn), the +15 / -15 side on a tie;
+// else a free step onto its last rank.
+Square WalkPawnThreat(Square square, const PieceNode* pawn, int limit) {
+    const int forward = 16 * pawn->colour;
+    Square best = NoSquare;
+    for (Square t : {square + 15 * pawn->colour, square + 17 * pawn->colour}) {
+        const PieceNode* victim = Board[t];
+        const bool counts = victim->colour == -pawn->colour &&
+                            (limit == ThreatsOnKing ? victim->type == KingType : victim->type != PawnType);
+        if (counts && (best == NoSquare || victim->baseValue > Board[best]->baseValue)) best = t;
+    }
+    if (best != NoSquare) return best;
+    const bool lastStep = pawn->colour > 0 ? square >= 0x60 : square < 0x20;
+    return lastStep && Board[square + forward] == EmptyNode ? square + forward : NoSquare;
+}
+
 Square WalkFindThreat(Square square, const PieceNode* piece, int limit) {
-    // A pawn below its last rank is answered from the squares next to it,
-    // which the sets do not touch; one on its last rank acts as a queen.
+    // A pawn on its last rank acts as a queen.
     const bool onLastRank = piece->code == WhitePawnCode ? square >= 0x70 : square < 0x10;
-    if (piece->type == PawnType && !onLastRank) return FindThreat(square, piece, limit);
+    if (piece->type == PawnType && !onLastRank) return WalkPawnThreat(square, piece, limit);
     if (piece->type == PawnType) piece = &Brd.NodePool[piece->colour > 0 ? 31 : 1];
     if (limit == ThreatsAboveOwnClass) limit = piece->pieceClass;
     for (const PieceNode* enemy = piece->enemyKing; enemy->pieceClass > limit; enemy = enemy->prev) {
