@@ -76,10 +76,9 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
     const auto isFutile = [&node](const PieceNode* mover, Square from, Square to) {
         return GainIsFutile(node, mover, from, to);
     };
-    int uncounted = 0;  // the capture search does not count moves
     LoopMove m;
     for (;;) {
-        if (!NextLoopMove<false, false>(node, tried, collecting, NextCapture, isFutile, uncounted, m)) return alpha;
+        if (!NextLoopMove<false>(node, tried, collecting, NextCapture, isFutile, nullptr, m)) return alpha;
         const Move move = m.move;
         const Square to = m.to;
         // 3.4 Play it.

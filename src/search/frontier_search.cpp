@@ -154,7 +154,7 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
                !(depth >= 1 && givesCheck(mover, to));
     };
     LoopMove m;
-    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, searched, m)) {
+    while (NextLoopMove<true>(node, tried, collecting, NextMove, isFutile, &searched, m)) {
         const Move move = m.move;
         const Square to = m.to;
         const int moverType = m.mover->type;

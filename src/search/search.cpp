@@ -464,7 +464,7 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
                FindThreat(to, mover, ThreatsAboveOwnClass) == NoSquare;
     };
     LoopMove m;
-    while (NextLoopMove<true, true>(node, tried, collecting, NextMove, isFutile, node.movesSearched, m)) {
+    while (NextLoopMove<true>(node, tried, collecting, NextMove, isFutile, &node.movesSearched, m)) {
         call.moverType = m.mover->type;
         // 8.5 Threat carry; in check, only answers to the check.
         if (!CarryThreat(node, m, call.inCheck, call.threatCarry)) continue;

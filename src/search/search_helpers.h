@@ -93,11 +93,12 @@ struct LoopMove {
 // moves come from the stack, then from `generate`; a reduced tactical node
 // (when `TacticalFilter`) skips the moves its filter rejects; a move for
 // which `isFutile(mover, from, to)` holds is skipped, and counted as
-// searched (in `searched`) when `CountFutile`; a generated copy of a move
-// already tried from the stack is skipped. Returns false when no move is left.
-template <bool TacticalFilter, bool CountFutile, class Futility>
+// searched in `*searched` unless that is null (the capture search counts
+// nothing); a generated copy of a move already tried from the stack is
+// skipped. Returns false when no move is left.
+template <bool TacticalFilter, class Futility>
 inline bool NextLoopMove(SearchNode& node, TriedList& tried, bool& collecting, Move (*generate)(SearchNode&),
-                         Futility isFutile, int& searched, LoopMove& m) {
+                         Futility isFutile, int* searched, LoopMove& m) {
     for (;;) {
         m.move = FetchMove(node, collecting, generate);
         if (m.move == NullMove) return false;
@@ -106,7 +107,7 @@ inline bool NextLoopMove(SearchNode& node, TriedList& tried, bool& collecting, M
         m.mover = Board[m.from];
         if (TacticalFilter && IsReducedTactical(node) && !PassesTacticalFilter(node, m.mover, m.to)) continue;
         if (isFutile(m.mover, m.from, m.to)) {
-            if (CountFutile) searched += 1;
+            if (searched != nullptr) *searched += 1;
             continue;
         }
         if (tried.Contains(m.move, m.to)) continue;
