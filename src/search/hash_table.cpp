@@ -164,33 +164,9 @@ uint8_t CurrentDraft(uint32_t index) { return SeenDraft(index); }
 
 uint8_t CurrentFlags(uint32_t index) { return SeenFlags(index); }
 
-namespace {
-
-// The first of the four slots that a key may use.
-uint32_t FirstSlotOf(HashKey hashKey) {
-    const uint32_t mixed = hashKey.key ^ static_cast<uint32_t>(hashKey.check);
-#if defined(__SIZEOF_INT128__)
-    const uint64_t fraction = Srch.TranspositionTable.slotsInverse * mixed;
-    return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * (Srch.TranspositionTable.count - 3)) >> 64);
-#else
-    return mixed % (Srch.TranspositionTable.count - 3);
-#endif
-}
-
-}  // namespace
-
-void PrefetchTable(HashKey hashKey) {
-    if (!HaveTable()) return;
-    const uint32_t index = FirstSlotOf(hashKey);
-    const HashEntry* slots = Srch.TranspositionTable.entries + index;
-    __builtin_prefetch(slots);
-    __builtin_prefetch(slots + 3);
-    __builtin_prefetch(Srch.TranspositionTable.stamps + index / EntriesPerStamp);
-}
-
 HashEntry* ProbeTable(HashKey hashKey, int limit) {
     if (!HaveTable()) return nullptr;
-    const uint32_t index = FirstSlotOf(hashKey);
+    const uint32_t index = FirstSlotOf(Srch.TranspositionTable, hashKey);
     uint32_t found = index + 4;  // none
     int lowestDraft = limit;
     for (uint32_t i = index; i != index + 4; ++i) {

@@ -82,6 +82,30 @@ struct HashTable {
 
 constexpr uint32_t MinimumTableEntries = 4;
 
+// The first of the four slots that a key may use in a table that exists.
+inline uint32_t FirstSlotOf(const HashTable& table, HashKey hashKey) {
+    const uint32_t mixed = hashKey.key ^ static_cast<uint32_t>(hashKey.check);
+#if defined(__SIZEOF_INT128__)
+    const uint64_t fraction = table.slotsInverse * mixed;
+    return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * (table.count - 3)) >> 64);
+#else
+    return mixed % (table.count - 3);
+#endif
+}
+
+// Starts loading the slots and the stamp that ProbeTable will read for this
+// key, so that a probe issued a little later finds them in the cache.
+// Always inlined: GCC takes a function that only prefetches for one without
+// any effect, and drops every call to it that it does not inline.
+[[gnu::always_inline]] inline void PrefetchTable(const HashTable& table, HashKey hashKey) {
+    if (table.entries == nullptr) return;
+    const uint32_t index = FirstSlotOf(table, hashKey);
+    const HashEntry* slots = table.entries + index;
+    __builtin_prefetch(slots);
+    __builtin_prefetch(slots + 3);
+    __builtin_prefetch(table.stamps + index / EntriesPerStamp);
+}
+
 // Obtains `count` zeroed entries, or null. Tests substitute their own.
 using EntryAllocator = HashEntry* (*)(size_t count);
 HashEntry* AllocateZeroedEntries(size_t count);
@@ -103,9 +127,6 @@ int ClearTable();
 // Drafts are compared as the current think sees them, and the entry returned
 // is brought up to date: its `draft` can be read and written directly.
 HashEntry* ProbeTable(HashKey hashKey, int limit);
-// Starts loading the slots and the stamp that ProbeTable will read for this
-// key, so that a probe issued a little later finds them in the cache.
-void PrefetchTable(HashKey hashKey);
 
 // The draft of entry `index` as the current think sees it: bit 7 cleared
 // when the entry was not touched during this think.

@@ -331,7 +331,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
         MakeMove(node, move, child);
         if (call.depth >= 4 || (call.depth == 3 && child.captured != EmptyNode)) {
             UpdateHashKey(child);
-            PrefetchTable(HashKey{child.key, child.check});
+            PrefetchTable(Srch.TranspositionTable, HashKey{child.key, child.check});
         }
         int childScore = 0;
         bool settled = false;
