@@ -4,8 +4,9 @@
 #   make test-sanitize   the same with address and undefined-behaviour sanitizers, in build-sanitize/
 #   make bench-check     the bench signature of the release and the sanitizer build must agree
 #   make test-tsan       the front-end tests with the thread sanitizer, in build-tsan/
-#   make win32           the 32-bit Windows module build-win32/vigil.dll (cross build with MinGW-w64)
-#   make test-win32      build it and check its export table, imports and calling convention
+#   make win32           32-bit Windows: build-win32/vigil.exe, vigil.dll, vigil-tool.exe and the unit tests
+#   make test-win32      build them, check the module's export table, imports and calling convention, run the
+#                        unit tests, the bench signature and a UCI session under 32-bit wine
 #   make win64           64-bit Windows: build-win64/vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win64      build them and run the checks and the unit tests under wine64
 #   make bench-check-win64   vigil.exe bench under wine64 must give the Linux bench signature
@@ -64,13 +65,30 @@ tsan:
 test-tsan: tsan
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L uci_tests
 
+# The version of a configured build folder, from project(Vigil VERSION ...).
+build_version = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(1)/CMakeCache.txt)
+
+# 32-bit Windows, the module's own platform: every program and the unit
+# tests, run here under Debian's 32-bit wine (wine32:i386) in a 32-bit wine
+# prefix of its own, build-win32/wine-prefix. The bench of vigil-tool.exe
+# (the core linked in) and of vigil.exe (through vigil.dll) at
+# WIN32_BENCH_DEPTH must give the Linux build's signature; then a scripted
+# UCI session with vigil.exe.
+WINE32_RUN = tests/windows/wine-run --win32 $(CURDIR)/build-win32/wine-prefix
+WIN32_BENCH_DEPTH ?= 9
 win32:
 	cmake -S . -B build-win32 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DVIGIL_UNIT_TESTS=OFF
-	cmake --build build-win32 -j $(JOBS) --target vigil
+	  -DVIGIL_UNIT_TESTS=ON -DVIGIL_GTEST_SOURCE=/usr/src/googletest
+	cmake --build build-win32 -j $(JOBS)
 
-test-win32: win32
-	cd build-win32 && ctest --output-on-failure
+test-win32: build win32
+	cd build-win32 && ctest --output-on-failure -j $(JOBS)
+	@linux=$$(build/vigil-tool bench $(WIN32_BENCH_DEPTH) | grep '^Nodes searched:'); \
+	tool=$$($(WINE32_RUN) build-win32/vigil-tool.exe bench $(WIN32_BENCH_DEPTH) | tr -d '\r' | grep '^Nodes searched:'); \
+	frontend=$$($(WINE32_RUN) build-win32/vigil.exe bench $(WIN32_BENCH_DEPTH) | tr -d '\r' | grep '^Nodes searched:'); \
+	echo "linux:            $$linux"; echo "win32 vigil-tool: $$tool"; echo "win32 vigil:      $$frontend"; \
+	if [ -z "$$linux" ] || [ "$$linux" != "$$tool" ] || [ "$$linux" != "$$frontend" ]; then echo "bench signatures differ"; exit 1; fi
+	tests/windows/uci-session.sh $(call build_version,build-win32) $(WINE32_RUN) build-win32/vigil.exe
 
 win64:
 	cmake -S . -B build-win64 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
