@@ -18,6 +18,7 @@
 #   make soak-tsan GAMES=N   the same with the thread-sanitizer build
 #   make test-soak-proxy the soak's ponder proxy against a scripted engine
 #   make test-clock-tools  the clock report and the repeating-control proxy of tools/clock/
+#   make test-sprt       the sequential test of tools/sprt/ on known cases
 #   make test-memcheck   build/vigil bench under valgrind's memcheck: no error, no leak
 #   make install         vigil and its module into PREFIX (/usr/local; DESTDIR honoured), built in build-install/
 #   make uninstall       remove what the last make install put there (give it the same DESTDIR)
@@ -184,6 +185,12 @@ test-soak-proxy:
 .PHONY: test-clock-tools
 test-clock-tools:
 	node --test tools/clock/
+
+# The sequential test of a match (tools/sprt/): hand-worked cases, simulated
+# matches of known strength, a PGN fixture.
+.PHONY: test-sprt
+test-sprt:
+	node --test tools/sprt/
 
 # One bench of the release front end under memcheck: any invalid access, use
 # of uninitialised memory or definite or indirect leak fails. Depth 9 takes
