@@ -2,7 +2,8 @@
 // Reads the PGN of a match (each move comment carries the move's time, as
 // in "{+0.35/12 0.512s}") and tells how one engine spent its clock: W/D/L
 // with Elo, the mean time of a move by phase of the game, the clock after
-// its 40th and 60th move and at the end, time forfeits, and for a repeating
+// its 40th and 60th move and at the end (of all games, and of those in
+// which it made more than 60 moves), time forfeits, and for a repeating
 // control (40 moves in 60 s) the time left at each control.
 //
 // The clocks are replayed from the move times: with base B, increment I
@@ -229,6 +230,7 @@ export function summarise(rows, control) {
     after40: afterMove(40),
     after60: afterMove(60),
     end: spread(rows.filter((r) => r.after.length).map((r) => r.after[r.after.length - 1])),
+    endBeyond60: spread(rows.filter((r) => r.after.length > 60).map((r) => r.after[r.after.length - 1])),
     forfeits: { engine: rows.filter((r) => r.forfeit === 'engine').length, opponent: rows.filter((r) => r.forfeit === 'opponent').length },
     controls,
     allControls,
@@ -259,6 +261,7 @@ export function formatReport(engine, s, control) {
   lines.push(clockLine('Clock after move 40', s.after40));
   lines.push(clockLine('Clock after move 60', s.after60));
   lines.push(clockLine('Clock at the end', s.end));
+  lines.push(clockLine('  of games beyond move 60', s.endBeyond60));
   if (control.moves) {
     lines.push(clockLine('Left at the controls, all', s.allControls, 'controls'));
     for (const c of s.controls) lines.push(clockLine(`  control ${c.control} (move ${c.atMove})`, c));

@@ -41,6 +41,7 @@ test('clocks with increment under the runner\'s own control, and its time forfei
   // 1000 - 400 + 100 - 700 + 100 = 100.
   assert.deepEqual(s.end, { games: 2, meanMs: 175, lowestMs: 100, highestMs: 250 });
   assert.equal(s.after40.games, 0);
+  assert.equal(s.endBeyond60.games, 0);
 });
 
 // The same games replayed under other controls: a move over its clock
@@ -86,6 +87,8 @@ test('clock after moves 40 and 60 and at each control', () => {
   // 10000 + 40 * 100 - 40 * 200, then + 20 * (100 - 100)
   assert.equal(sudden.after40.meanMs, 6000);
   assert.equal(sudden.after60.meanMs, 6000);
+  // The end of a game of more than 60 moves: 85 moves, 6000 + 25 * 0.
+  assert.deepEqual(sudden.endBeyond60, { games: 1, meanMs: 6000, lowestMs: 6000, highestMs: 6000 });
   assert.deepEqual(sudden.phases.map((p) => [p.moves, p.meanMs]), [[20, 200], [20, 200], [45, 100]]);
   assert.deepEqual(sudden.controls, []);
 
@@ -119,6 +122,7 @@ test('the command line prints the figures and refuses a file with mixed controls
   assert.match(out, /W\/D\/L: 0\/1\/1 /);
   assert.match(out, /Time forfeits: Vigil 1, opponent 0/);
   assert.match(out, /Clock at the end \(2 games\): mean 0\.175 s \(17\.5%\), lowest 0\.100 s \(10\.0%\)/);
+  assert.match(out, /  of games beyond move 60: no game that long/);
   const json = JSON.parse(execFileSync(process.execPath, [script, '--engine', 'Vigil', '--tc', '2/1', '--json', fixture], { encoding: 'utf8' }));
   assert.equal(json.controls[0].lowestMs, -100);
 
