@@ -14,8 +14,10 @@
 // "pentanomial" (the default) takes the two games of an opening, one with
 // each colour, as one unit scoring 0, 1/4, 1/2, 3/4 or 1. Pairs follow the
 // match runner: game k (Round k + 1) plays opening floor(k / 2), so Rounds
-// 2j - 1 and 2j are a pair. A pair with one game still to come is left out
-// (and counted as pending); so is any game without a result.
+// 2j - 1 and 2j are a pair (in each file on its own: several runs of the
+// runner, each with its own seed, make one test). A pair with one game
+// still to come is left out (and counted as pending); so is any game
+// without a result.
 //
 // usage: node sprt.mjs --engine NAME [--elo0 0] [--elo1 15] [--alpha 0.05]
 //        [--beta 0.05] [--model pentanomial|trinomial] [--json] FILE.pgn...
@@ -90,7 +92,8 @@ function scoreOf(game, engine) {
   return null;
 }
 
-// W/D/L of `engine` and its pairs' counts [0, 1/4, 1/2, 3/4, 1] from parsed games.
+// W/D/L of `engine` and its pairs' counts [0, 1/4, 1/2, 3/4, 1] from parsed
+// games; a game's `source` (its file) keeps the Rounds of different runs apart.
 export function tally(games, engine) {
   const trinomial = [0, 0, 0];
   const pairs = new Map();
@@ -100,7 +103,7 @@ export function tally(games, engine) {
     trinomial[score * 2] += 1;
     const round = Number(game.headers.Round);
     if (!Number.isInteger(round) || round < 1) throw new Error(`a game of ${engine} without its Round`);
-    const pair = Math.floor((round - 1) / 2);
+    const pair = `${game.source ?? ''}:${Math.floor((round - 1) / 2)}`;
     if (!pairs.has(pair)) pairs.set(pair, []);
     pairs.get(pair).push(score);
   }
@@ -188,7 +191,8 @@ export function main(args) {
   }
   let state;
   try {
-    state = analyse(files.flatMap((f) => parsePgn(readFileSync(f, 'utf8'))), engine, options);
+    const games = files.flatMap((f, source) => parsePgn(readFileSync(f, 'utf8')).map((g) => ({ ...g, source })));
+    state = analyse(games, engine, options);
   } catch (e) {
     console.error(`sprt: ${e.message}`);
     return 1;

@@ -157,4 +157,9 @@ test('the command line prints the state, as text or JSON', () => {
   assert.match(text, /W\/D\/L: 3\/2\/2/);
   assert.match(text, /LLR: -?\d+\.\d\d +bounds \[-2\.94, 2\.94\] +continue/);
   assert.throws(() => run('--engine', 'New', '--model', 'binomial', fixture), /status 2|usage/);
+  // Two runs of the runner: the same Rounds in two files are pairs of their own.
+  const twice = JSON.parse(run('--engine', 'New', '--json', fixture, fixture));
+  assert.equal(twice.games, 14);
+  assert.deepEqual(twice.pentanomial, [0, 2, 2, 2, 0]);
+  assert.equal(twice.pending, 2);
 });
