@@ -14,6 +14,7 @@
 #include "board/search_node.h"
 #include "host/interface_state.h"
 #include "search/hash_table.h"
+#include "../tools/tool_context.h"
 
 namespace vigil::fuzz {
 
@@ -147,14 +148,14 @@ int FuzzHost::Go(int lines, int mode, ThinkBudget budget) {
     // The board state is large: keep it off the stack.
     static auto before = std::make_unique<BoardSnapshot>();
     static auto after = std::make_unique<BoardSnapshot>();
-    CaptureBoardState(*before);
+    CaptureBoardState(cx, *before);
     CallbacksLeft = budget.callbacks < 1 ? 1 : budget.callbacks;
     Action = budget.action;
     static Watchdog* watchdog = new Watchdog;  // lives as long as the process
     watchdog->Arm();
     const int result = engine.Go(lines, mode);
     watchdog->Disarm();
-    CaptureBoardState(*after);
+    CaptureBoardState(cx, *after);
     // A think starts with a full evaluation, which rescores every piece and
     // revalues the kinds; the placement and the counts must be as they were.
     for (int i = 0; i < NodePoolSize; ++i) before->nodes[i].score = after->nodes[i].score;
@@ -162,7 +163,7 @@ int FuzzHost::Go(int lines, int mode, ThinkBudget budget) {
     const std::string changed = CompareBoardStates(*before, *after);
     if (!changed.empty()) std::fprintf(stderr, "board after the think: %s\n", changed.c_str());
     Require(changed.empty(), "the think left the board changed");
-    const std::string fault = Iface.PositionReady ? BoardIsOk() : std::string();
+    const std::string fault = DefaultEngine().host.PositionReady ? BoardIsOk(cx) : std::string();
     if (!fault.empty()) std::fprintf(stderr, "board model: %s\n", fault.c_str());
     Require(fault.empty(), "the board model is inconsistent after the think");
     return result;

@@ -12,6 +12,7 @@
 #include "eval/full_evaluation.h"
 #include "board/incremental.h"
 #include "host/interface_state.h"
+#include "tool_context.h"
 
 namespace vigil::tool {
 
@@ -27,19 +28,19 @@ int TableEntry(char letter, Square square) {
     static const char* const upper = "PNBRQK";
     bool white = letter >= 'A' && letter <= 'Z';
     int type = PawnType + static_cast<int>(std::strchr(upper, white ? letter : letter - 'a' + 'A') - upper);
-    return SquareTableBlockOf(type)[square + (white ? 0 : 8)];
+    return cx.board.SquareTableBlockOf(type)[square + (white ? 0 : 8)];
 }
 
 const PieceKind* KindOfLetter(char letter) {
-    for (const PieceKind& kind : Brd.KindByCode)
+    for (const PieceKind& kind : cx.board.KindByCode)
         if (kind.letter == letter) return &kind;
     return nullptr;
 }
 
 const char* PassedTableName() {
-    if (Eval.PassedPawnTable == FewPiecesPassedTable) return "few";
-    if (Eval.PassedPawnTable == BareKingPassedTable) return "bare";
-    if (Eval.PassedPawnTable == FlatPassedTable) return "flat";
+    if (cx.eval.PassedPawnTable == FewPiecesPassedTable) return "few";
+    if (cx.eval.PassedPawnTable == BareKingPassedTable) return "bare";
+    if (cx.eval.PassedPawnTable == FlatPassedTable) return "flat";
     return "normal";
 }
 
@@ -59,9 +60,9 @@ void PrintArray(Value value) {
 template <typename Value>
 void PrintColourArrays(const char* key, Value value) {
     std::printf(",\"%s\":{\"w\":", key);
-    PrintArray([&](Square s) { return value(Brd.WhiteSide, s); });
+    PrintArray([&](Square s) { return value(cx.board.WhiteSide, s); });
     std::printf(",\"b\":");
-    PrintArray([&](Square s) { return value(Brd.BlackSide, s); });
+    PrintArray([&](Square s) { return value(cx.board.BlackSide, s); });
     std::printf("}");
 }
 
@@ -69,7 +70,7 @@ void PrintPieces() {
     std::printf(",\"pieces\":[");
     bool first = true;
     for (int colour : {White, Black}) {
-        for (PieceNode* node : PiecesOf(colour)) {
+        for (PieceNode* node : cx.board.PiecesOf(colour)) {
             std::printf("%s{\"sq\":\"%s\",\"kind\":\"%c\",\"score\":%d}", first ? "" : ",",
                         SquareName(node->square).c_str(), static_cast<char>(node->letter), node->score);
             first = false;
@@ -79,7 +80,7 @@ void PrintPieces() {
 }
 
 void PrintJson(int32_t score) {
-    std::printf("{\"score\":%d,\"static\":%d,\"values\":{", score, Brd.RootNode.staticScore);
+    std::printf("{\"score\":%d,\"static\":%d,\"values\":{", score, cx.board.RootNode.staticScore);
     for (int i = 0; TableLetters[i]; ++i)
         std::printf("%s\"%c\":%d", i ? "," : "", TableLetters[i], KindOfLetter(TableLetters[i])->currentValue);
     std::printf("},\"tables\":{");
@@ -96,9 +97,9 @@ void PrintJson(int32_t score) {
         "\"WhiteKingHome\":%d,\"BlackKingHome\":%d,\"CastlingBonus\":%d,\"SideToMoveBonus\":%d,"
         "\"FutilityBase\":%d,\"PassedPawnTable\":\"%s\",\"OpenFileBonus\":%d,\"HalfOpenFileBonus\":%d,"
         "\"NonPawnMaterial\":%d,\"lineFlags\":%d}",
-        Eval.QueensOn, Eval.WhiteKingActive, Eval.BlackKingActive, Eval.BothKingsActive, IndexOfSquare(Eval.WhiteKingHome),
-        IndexOfSquare(Eval.BlackKingHome), Brd.CastlingBonus, Brd.SideToMoveBonus, Brd.FutilityBase, PassedTableName(), Brd.OpenFileBonus,
-        Brd.HalfOpenFileBonus, Brd.NonPawnMaterial, Brd.RootNode.lineFlags);
+        cx.eval.QueensOn, cx.eval.WhiteKingActive, cx.eval.BlackKingActive, cx.eval.BothKingsActive, IndexOfSquare(cx.eval.WhiteKingHome),
+        IndexOfSquare(cx.eval.BlackKingHome), cx.board.CastlingBonus, cx.board.SideToMoveBonus, cx.board.FutilityBase, PassedTableName(), cx.board.OpenFileBonus,
+        cx.board.HalfOpenFileBonus, cx.board.NonPawnMaterial, cx.board.RootNode.lineFlags);
     PrintPieces();
     std::printf("}\n");
 }
@@ -117,16 +118,16 @@ void PrintGrid(char letter) {
 
 void PrintSummary(int32_t score) {
     std::printf("score (white's view)  %d\n", score);
-    std::printf("static (side to move) %d\n", Brd.RootNode.staticScore);
+    std::printf("static (side to move) %d\n", cx.board.RootNode.staticScore);
     std::printf("phase                 %s, NonPawnMaterial %d, queens %s\n",
-                IsMiddlegame() ? "middlegame" : "endgame", Brd.NonPawnMaterial, Eval.QueensOn ? "on" : "off");
-    std::printf("active kings          white %s, black %s\n", Eval.WhiteKingActive ? "yes" : "no",
-                Eval.BlackKingActive ? "yes" : "no");
-    std::printf("king homes            white %s, black %s\n", SquareName(Eval.WhiteKingHome).c_str(),
-                SquareName(Eval.BlackKingHome).c_str());
+                IsMiddlegame(cx.board) ? "middlegame" : "endgame", cx.board.NonPawnMaterial, cx.eval.QueensOn ? "on" : "off");
+    std::printf("active kings          white %s, black %s\n", cx.eval.WhiteKingActive ? "yes" : "no",
+                cx.eval.BlackKingActive ? "yes" : "no");
+    std::printf("king homes            white %s, black %s\n", SquareName(cx.eval.WhiteKingHome).c_str(),
+                SquareName(cx.eval.BlackKingHome).c_str());
     std::printf("passed-pawn table     %s\n", PassedTableName());
     std::printf("castling bonus %d, side-to-move bonus %d, futility base %d, file bonus open %d / half-open %d\n",
-                Brd.CastlingBonus, Brd.SideToMoveBonus, Brd.FutilityBase, Brd.OpenFileBonus, Brd.HalfOpenFileBonus);
+                cx.board.CastlingBonus, cx.board.SideToMoveBonus, cx.board.FutilityBase, cx.board.OpenFileBonus, cx.board.HalfOpenFileBonus);
     std::printf("values               ");
     for (int i = 0; TableLetters[i]; ++i)
         std::printf(" %c=%d", TableLetters[i], KindOfLetter(TableLetters[i])->currentValue);
@@ -152,10 +153,10 @@ int RunEval(int argc, char** argv) {
                               "castling field, en-passant field)";
         return BadInput(message.c_str());
     }
-    Evaluate(Brd.RootNode);
+    Evaluate(cx, cx.board.RootNode);
     // The white-view score of the same tables, without the side-to-move terms.
-    int32_t flags = Brd.RootNode.lineFlags;
-    int32_t score = FullEvaluation(flags);
+    int32_t flags = cx.board.RootNode.lineFlags;
+    int32_t score = FullEvaluation(cx, flags);
     if (json) PrintJson(score);
     else PrintSummary(score);
     return 0;

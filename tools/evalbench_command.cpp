@@ -8,6 +8,7 @@
 #include "board/search_node.h"
 #include "commands.h"
 #include "eval/full_evaluation.h"
+#include "tool_context.h"
 
 namespace vigil::tool {
 
@@ -42,8 +43,8 @@ int RunEvalBench(int argc, char** argv) {
         if (!SetUpToolPosition(text)) return BadInput("bad benchmark position");
         const Clock::time_point start = Clock::now();
         for (long i = 0; i < calls; ++i) {
-            int32_t flags = Brd.RootNode.lineFlags;
-            checksum += FullEvaluation(flags);
+            int32_t flags = cx.board.RootNode.lineFlags;
+            checksum += FullEvaluation(cx, flags);
         }
         total += Clock::now() - start;
         evaluations += calls;

@@ -12,6 +12,7 @@
 #include "board/perft.h"
 #include "board/search_node.h"
 #include "commands.h"
+#include "tool_context.h"
 
 namespace vigil::tool {
 
@@ -38,14 +39,14 @@ bool PositionArgument(int argc, char** argv, int first, const char*& text) {
 }
 
 // Prints the moves one generator returns at a freshly set-up root.
-int PrintGeneratorOrder(int argc, char** argv, Move (*next)(SearchNode&), const char* usage) {
+int PrintGeneratorOrder(int argc, char** argv, Move (*next)(BoardContext&, SearchNode&), const char* usage) {
     const char* text = nullptr;
     if (!PositionArgument(argc, argv, 0, text)) return BadInput(usage);
     if (!SetUpToolPosition(text)) return BadInput("malformed position text");
-    SearchNode& root = Brd.RootNode;
+    SearchNode& root = cx.board.RootNode;
     bool first = true;
-    for (Move move = next(root); move != NullMove; move = next(root)) {
-        std::printf("%s%s", first ? "" : " ", MoveTextOnBoard(move).c_str());
+    for (Move move = next(cx, root); move != NullMove; move = next(cx, root)) {
+        std::printf("%s%s", first ? "" : " ", MoveTextOnBoard(cx, move).c_str());
         first = false;
     }
     std::printf("\n");
@@ -68,12 +69,12 @@ int RunPerft(int argc, char** argv) {
     const char* text = nullptr;
     if (!PositionArgument(argc, argv, 1, text)) return BadInput(usage);
     if (!SetUpToolPosition(text)) return BadInput("malformed position text");
-    if (SideNotToMoveInCheck(Brd.RootNode)) return BadInput("illegal position: the side not to move is in check");
+    if (SideNotToMoveInCheck(cx, cx.board.RootNode)) return BadInput("illegal position: the side not to move is in check");
 
-    PerftResult result = RunPerft(Brd.RootNode, depth, checked);
+    PerftResult result = vigil::RunPerft(cx, cx.board.RootNode, depth, checked);
     for (int i = 0; i < result.rootMoveCount; ++i) {
         const PerftResult::RootMove& root = result.rootMoves[i];
-        std::printf("%s: %" PRIu64 "\n", MoveTextOnBoard(root.move).c_str(), root.nodes);
+        std::printf("%s: %" PRIu64 "\n", MoveTextOnBoard(cx, root.move).c_str(), root.nodes);
     }
     std::printf("\nNodes searched: %" PRIu64 "\n", result.nodes);
     if (!result.failure.empty()) {

@@ -8,6 +8,7 @@
 #include "board/move_text.h"
 #include "board/perft.h"
 #include "board/search_node.h"
+#include "tool_context.h"
 
 namespace vigil::tool {
 
@@ -44,9 +45,9 @@ bool ToolHost::NewGame() {
 
 const char* ToolHost::SetPosition(const char* text) {
     if (engine_.SetPosition(text) != 0) return "malformed position text";
-    if (SideNotToMoveInCheck(Brd.RootNode)) return "illegal position: the side not to move is in check";
+    if (SideNotToMoveInCheck(cx, cx.board.RootNode)) return "illegal position: the side not to move is in check";
     for (int square = 0; square < 128; ++square)
-        pawnOn_[square] = IsOnBoard(square) && Board[square]->type == PawnType;
+        pawnOn_[square] = IsOnBoard(square) && cx.board.Board[square]->type == PawnType;
     return nullptr;
 }
 
@@ -102,7 +103,7 @@ std::string ToolHost::LineText(const uint16_t* line) const {
         const Square from = FromSquareOf(move), to = ToSquareOf(move);
         if (!IsOnBoard(from) || !IsOnBoard(to)) break;
         if (!text.empty()) text += ' ';
-        text += MoveToText(move, pawnOn[from]).c_str();
+        text += MoveToText(cx, move, pawnOn[from]).c_str();
         const bool promotes = pawnOn[from] && (RankOf(to) == 0 || RankOf(to) == 7);
         pawnOn[to] = pawnOn[from] && !promotes;
         pawnOn[from] = false;

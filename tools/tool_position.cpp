@@ -5,6 +5,7 @@
 #include "game/position.h"
 #include "host/interface_state.h"
 #include "search/search_state.h"
+#include "tool_context.h"
 
 namespace vigil::tool {
 
@@ -14,9 +15,9 @@ int BadInput(const char* message) {
 }
 
 bool SetUpToolPosition(const char* text) {
-    Srch.CurrentOptions = DefaultOptions;
-    BuildKeyTables();
-    return SetPosition(text) == 0;
+    cx.engine->CurrentOptions = DefaultOptions;
+    BuildKeyTables(cx);
+    return SetPosition(cx, text) == 0;
 }
 
 }  // namespace vigil::tool

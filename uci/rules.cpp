@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <mutex>
+#include <memory>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -15,29 +15,38 @@
 #include "game/host_moves.h"
 #include "game/keys.h"
 #include "game/position.h"
+#include "search/search_state.h"
 
 namespace vigil::uci::rules {
 
 namespace {
 
-// The board code holds one position for the whole process.
-std::mutex BoardLock;
-
-// Sets the board code's position up from a text; false when it refuses.
-bool SetUp(const std::string& text) {
-    static bool keysBuilt = false;
-    if (!keysBuilt) {
-        BuildKeyTables();
-        keysBuilt = true;
+// A board of the rules' own, with the engine record its game moves need:
+// every check builds one, so that checks made on different threads share
+// nothing and need no lock.
+struct RulesBoard {
+    RulesBoard() {
+        cx.engine = &engine;
+        LoadBoardState(cx);
+        BuildKeyTables(cx);
     }
-    return vigil::SetPosition(text.empty() ? nullptr : text.c_str()) == 0;
+    Engine engine;
+    GameContext cx;
+};
+
+// A board for one check: too large for the stack of every thread that may ask.
+std::unique_ptr<RulesBoard> NewBoard() { return std::make_unique<RulesBoard>(); }
+
+// Sets the position up from a text; false when the board code refuses it.
+bool SetUp(GameContext& cx, const std::string& text) {
+    return vigil::SetPosition(cx, text.empty() ? nullptr : text.c_str()) == 0;
 }
 
 std::atomic<uint64_t> Listings{0};
 
-std::vector<Move> LegalRootMoves() {
+std::vector<Move> LegalRootMoves(GameContext& cx) {
     Listings.fetch_add(1, std::memory_order_relaxed);
-    PerftResult result = RunPerft(Brd.RootNode, 1, false);
+    PerftResult result = RunPerft(cx, cx.board.RootNode, 1, false);
     std::vector<Move> moves;
     for (int i = 0; i < result.rootMoveCount; ++i) moves.push_back(result.rootMoves[i].move);
     return moves;
@@ -54,14 +63,14 @@ bool IsPromotionSquare(Square to) { return RankOf(to) == 0 || RankOf(to) == 7; }
 // Reads a move of the current position; false (with a message) for a text
 // that is no move there. UCI writes every promotion with its letter and no
 // other move with one.
-bool ReadMove(const std::string& text, Move& move, std::string& error) {
+bool ReadMove(GameContext& cx, const std::string& text, Move& move, std::string& error) {
     if (text.size() < 4 || text.size() > 5 || text == "0000" || !ParseMoveText(text.c_str(), move)) {
         error = "malformed move '" + text + "'";
         return false;
     }
-    const PieceNode* mover = Board[FromSquareOf(move)];
+    const PieceNode* mover = cx.board.Board[FromSquareOf(move)];
     const bool pawnPromotes = mover->type == PawnType && IsPromotionSquare(ToSquareOf(move));
-    if (pawnPromotes != (text.size() == 5) || !Contains(LegalRootMoves(), move)) {
+    if (pawnPromotes != (text.size() == 5) || !Contains(LegalRootMoves(cx), move)) {
         error = "illegal move '" + text + "'";
         return false;
     }
@@ -69,9 +78,9 @@ bool ReadMove(const std::string& text, Move& move, std::string& error) {
 }
 
 // The current position as the board code's own text.
-std::string CurrentPositionText() {
-    UpdateCastlingRights(Brd.RootNode);
-    return WritePositionText(Brd.RootNode).text;
+std::string CurrentPositionText(GameContext& cx) {
+    UpdateCastlingRights(cx, cx.board.RootNode);
+    return WritePositionText(cx, cx.board.RootNode).text;
 }
 
 bool ReadCount(const std::string& word, int& value) {
@@ -117,12 +126,13 @@ bool PositionFromFen(const std::string& fen, GamePosition& position, std::string
     if (!CheckFenFields(fields, error)) return false;
     std::string text = fields[0] + " " + fields[1];
     for (std::size_t i = 2; i < 4 && i < fields.size(); ++i) text += " " + fields[i];
-    std::lock_guard lock(BoardLock);
-    if (!SetUp(text)) {
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    if (!SetUp(cx, text)) {
         error = "FEN board '" + fields[0] + "' is not a position (ranks, pieces, one king a side, no pawn on rank 1 or 8)";
         return false;
     }
-    if (IsKingAttacked(Brd.RootNode.otherSide)) {
+    if (IsKingAttacked(cx, cx.board.RootNode.otherSide)) {
         error = "FEN position has the side not to move in check";
         return false;
     }
@@ -135,13 +145,14 @@ bool PositionFromFen(const std::string& fen, GamePosition& position, std::string
 }
 
 bool AppendMoves(GamePosition& position, const std::vector<std::string>& moveTexts, std::string& error) {
-    std::lock_guard lock(BoardLock);
-    SetUp(position.text);
-    for (Move move : position.moves) PlayGameMove(move);
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, position.text);
+    for (Move move : position.moves) PlayGameMove(cx, move);
     for (const std::string& text : moveTexts) {
         Move move = NullMove;
-        if (!ReadMove(text, move, error)) return false;
-        PlayGameMove(move);
+        if (!ReadMove(cx, text, move, error)) return false;
+        PlayGameMove(cx, move);
         position.moves.push_back(move);
         position.moveTexts.push_back(text);
     }
@@ -166,70 +177,77 @@ bool ExtendMoves(const GamePosition& known, GamePosition& position, const std::v
 uint64_t LegalMoveListings() { return Listings.load(std::memory_order_relaxed); }
 
 Snapshot TakeSnapshot(const GamePosition& position) {
-    std::lock_guard lock(BoardLock);
-    SetUp(position.text);
-    for (Move move : position.moves) PlayGameMove(move);
-    return Snapshot{CurrentPositionText(), Brd.RootNode.side == White};
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, position.text);
+    for (Move move : position.moves) PlayGameMove(cx, move);
+    return Snapshot{CurrentPositionText(cx), cx.board.RootNode.side == White};
 }
 
 std::vector<std::string> LegalMoves(const Snapshot& snapshot) {
-    std::lock_guard lock(BoardLock);
-    SetUp(snapshot.text);
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, snapshot.text);
     std::vector<std::string> texts;
-    for (Move move : LegalRootMoves()) texts.push_back(MoveTextOnBoard(move).c_str());
+    for (Move move : LegalRootMoves(cx)) texts.push_back(MoveTextOnBoard(cx, move).c_str());
     return texts;
 }
 
 std::vector<std::string> LegalPrefix(const Snapshot& snapshot, const uint16_t* line, int length) {
-    std::lock_guard lock(BoardLock);
-    SetUp(snapshot.text);
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, snapshot.text);
     std::vector<std::string> texts;
     for (int i = 0; i < length && line[i] != NullMove; ++i) {
         const Move move = line[i];
-        const std::string text = MoveTextOnBoard(move).c_str();
-        if (!Contains(LegalRootMoves(), move) || PlayGameMove(move) != 0) break;
+        const std::string text = MoveTextOnBoard(cx, move).c_str();
+        if (!Contains(LegalRootMoves(cx), move) || PlayGameMove(cx, move) != 0) break;
         texts.push_back(text);
     }
     return texts;
 }
 
 std::string RootMoveText(const Snapshot& snapshot, uint16_t move) {
-    std::lock_guard lock(BoardLock);
-    SetUp(snapshot.text);
-    if (!Contains(LegalRootMoves(), move)) return {};
-    return MoveTextOnBoard(move).c_str();
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, snapshot.text);
+    if (!Contains(LegalRootMoves(cx), move)) return {};
+    return MoveTextOnBoard(cx, move).c_str();
 }
 
 std::string FallbackMove(const Snapshot& snapshot) {
-    std::lock_guard lock(BoardLock);
-    SetUp(snapshot.text);
-    const std::vector<Move> moves = LegalRootMoves();
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, snapshot.text);
+    const std::vector<Move> moves = LegalRootMoves(cx);
     if (moves.empty()) return {};
     Move best = moves[0];
     int bestGain = 0;
     for (Move move : moves) {
-        const PieceNode* victim = Board[ToSquareOf(move)];
-        if (victim == EmptyNode) continue;
-        const int gain = 16 * victim->type - Board[FromSquareOf(move)]->type;
+        const PieceNode* victim = cx.board.Board[ToSquareOf(move)];
+        if (victim == cx.board.EmptyNode()) continue;
+        const int gain = 16 * victim->type - cx.board.Board[FromSquareOf(move)]->type;
         if (gain > bestGain) {
             best = move;
             bestGain = gain;
         }
     }
-    return MoveTextOnBoard(best).c_str();
+    return MoveTextOnBoard(cx, best).c_str();
 }
 
 Outcome GameOutcome(const Snapshot& snapshot) {
-    std::lock_guard lock(BoardLock);
-    SetUp(snapshot.text);
-    if (!LegalRootMoves().empty()) return Outcome::Playing;
-    return IsKingAttacked(Brd.RootNode.side) ? Outcome::Checkmate : Outcome::Stalemate;
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, snapshot.text);
+    if (!LegalRootMoves(cx).empty()) return Outcome::Playing;
+    return IsKingAttacked(cx, cx.board.RootNode.side) ? Outcome::Checkmate : Outcome::Stalemate;
 }
 
 int PieceCount(const Snapshot& snapshot) {
-    std::lock_guard lock(BoardLock);
-    SetUp(snapshot.text);
-    return Brd.PieceTotal;
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, snapshot.text);
+    return cx.board.PieceTotal;
 }
 
 }  // namespace vigil::uci::rules

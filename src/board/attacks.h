@@ -1,4 +1,4 @@
-// Attack detection and threat detection on the global board.
+// Attack detection and threat detection on a context's board.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace vigil {
 // The square of the first piece after `start` in list order that attacks
 // `target` (start: a SideInfo head for a whole colour, or a piece node to
 // continue after it); NoSquare if none. Lists run cheapest first.
-Square FindAttacker(Square target, const PieceNode* start);
+Square FindAttacker(BoardContext& cx, Square target, const PieceNode* start);
 
 // The attackers of one square by one colour in list order after a start
 // node, one at a time: what FindAttacker(target, start) returns, then what
@@ -20,11 +20,12 @@ Square FindAttacker(Square target, const PieceNode* start);
 // two calls leaves it so); the attackers are found once, not at every call.
 class AttackerList {
 public:
-    AttackerList(Square target, const PieceNode* start);
+    AttackerList(BoardContext& cx, Square target, const PieceNode* start);
     // The next attacker, or NoSquare when none is left.
     Square Next();
 
 private:
+    BoardContext& cx;
     Square target_;
     const PieceNode* last_;  // for a target off the board: the walk goes on after it
     int colour_ = 0;
@@ -33,10 +34,10 @@ private:
 };
 
 // True when a piece of node.otherSide attacks `square`.
-bool IsAttacked(const SearchNode& node, Square square);
+bool IsAttacked(BoardContext& cx, const SearchNode& node, Square square);
 
 // True when the king of `colour` is attacked by a piece of the other colour.
-bool IsKingAttacked(int colour);
+bool IsKingAttacked(BoardContext& cx, int colour);
 
 // Class limits of FindThreat: the piece's own class, any piece above pawn
 // class, the king only.
@@ -49,6 +50,6 @@ constexpr int ThreatsOnKing = 11;
 // ThreatsAboveOwnClass an attack on a piece of higher class; with
 // ThreatsOnPieces also an attack on any undefended piece above pawn class.
 // A pawn threatens by capture or by a free advance to its last rank.
-Square FindThreat(Square square, const PieceNode* piece, int limit);
+Square FindThreat(BoardContext& cx, Square square, const PieceNode* piece, int limit);
 
 }  // namespace vigil

@@ -37,10 +37,10 @@ const KindRow KindRows[13] = {
     {KingType, 12, 'K', White, 1, 14000, KingLines, KingLines + 7},
 };
 
-PieceKind MakeKind(int code) {
+PieceKind MakeKind(BoardContext& cx, int code) {
     const KindRow& row = KindRows[code];
     PieceKind kind{};
-    kind.kindLink = code < 12 ? &Brd.KindByCode[code + 1] : nullptr;
+    kind.kindLink = code < 12 ? &cx.board.KindByCode[code + 1] : nullptr;
     kind.code = code;
     kind.type = row.type;
     kind.pieceClass = row.pieceClass;
@@ -51,11 +51,11 @@ PieceKind MakeKind(int code) {
     kind.firstDirection = row.first;
     kind.lastDirection = row.last;
     if (row.side == 0) {
-        kind.squareTable = Brd.EmptySquareTable;
-        kind.enemyKing = EmptyNode;
+        kind.squareTable = cx.board.EmptySquareTable;
+        kind.enemyKing = cx.board.EmptyNode();
     } else {
-        kind.squareTable = SquareTableBlockOf(row.type) + (row.side == Black ? 8 : 0);
-        kind.enemyKing = KingNodeOf(-row.side);
+        kind.squareTable = cx.board.SquareTableBlockOf(row.type) + (row.side == Black ? 8 : 0);
+        kind.enemyKing = cx.board.KingNodeOf(-row.side);
     }
     kind.keyTable = nullptr;
     kind.onBoard = 0;
@@ -71,82 +71,76 @@ int InitialKindCode(int index) {
     return Codes[index];
 }
 
-void ResetListHead(SideInfo& side) {
-    side.head.SetKind(EmptyKind);
-    side.head.next = EmptyNode;
-    side.head.prev = EmptyNode;
+void ResetListHead(BoardContext& cx, SideInfo& side) {
+    side.head.SetKind(cx.board.EmptyKind());
+    side.head.next = cx.board.EmptyNode();
+    side.head.prev = cx.board.EmptyNode();
     side.head.square = NoSquare;
     side.head.score = 0;
     side.head.colour = 0;
 }
 
-// What the module holds when it is loaded: the thirteen kinds, white as the
-// engine's colour, the random generator at 1, everything else zero. The
-// board itself is set up by ResetBoardModel.
-BoardState LoadTimeState() {
-    BoardState state{};
-    for (int code = 0; code < 13; ++code) state.KindByCode[code] = MakeKind(code);
-    state.EngineColour = White;
-    state.RandomState = 1;
-    return state;
-}
-
 }  // namespace
 
-BoardState Brd = LoadTimeState();
+void LoadBoardState(BoardContext& cx) {
+    cx.board = BoardState{};
+    for (int code = 0; code < 13; ++code) cx.board.KindByCode[code] = MakeKind(cx, code);
+    cx.board.EngineColour = White;
+    cx.board.RandomState = 1;
+}
 
-void ResetBoardModel() {
-    ResetListHead(Brd.WhiteSide);
-    ResetListHead(Brd.BlackSide);
-    Brd.WhiteSide.opponent = &Brd.BlackSide;
-    Brd.BlackSide.opponent = &Brd.WhiteSide;
-    Brd.WhiteSide.lineFlagMask = ~LineFlag::WhiteCaptureAllowance;
-    Brd.BlackSide.lineFlagMask = ~LineFlag::BlackCaptureAllowance;
+void ResetBoardModel(BoardContext& cx) {
+    ResetListHead(cx, cx.board.WhiteSide);
+    ResetListHead(cx, cx.board.BlackSide);
+    cx.board.WhiteSide.opponent = &cx.board.BlackSide;
+    cx.board.BlackSide.opponent = &cx.board.WhiteSide;
+    cx.board.WhiteSide.lineFlagMask = ~LineFlag::WhiteCaptureAllowance;
+    cx.board.BlackSide.lineFlagMask = ~LineFlag::BlackCaptureAllowance;
 
-    for (PieceNode*& entry : Brd.BoardStorage) entry = &Brd.BorderNode;
+    for (PieceNode*& entry : cx.board.Board.storage) entry = &cx.board.BorderNode;
     for (int s = 0; s < 128; ++s)
-        if (IsOnBoard(s)) Board[s] = EmptyNode;
-    Board[NoSquare] = EmptyNode;
+        if (IsOnBoard(s)) cx.board.Board[s] = cx.board.EmptyNode();
+    cx.board.Board[NoSquare] = cx.board.EmptyNode();
 
     for (int i = 0; i < NodePoolSize; ++i) {
-        PieceNode& node = Brd.NodePool[i];
-        node.SetKind(&Brd.KindByCode[InitialKindCode(i)]);
+        PieceNode& node = cx.board.NodePool[i];
+        node.SetKind(&cx.board.KindByCode[InitialKindCode(i)]);
         node.square = NoSquare;
         node.score = 0;
         node.colour = 0;
-        node.next = EmptyNode;
-        node.prev = EmptyNode;
+        node.next = cx.board.EmptyNode();
+        node.prev = cx.board.EmptyNode();
     }
-    Brd.BorderNode = *EmptyNode;
-    Brd.Occupancy = OccupancySets{};
+    cx.board.BorderNode = *cx.board.EmptyNode();
+    cx.board.Occupancy = OccupancySets{};
 }
 
-void BuildPieceLists() {
-    PieceNode* last = &Brd.WhiteSide.head;
+void BuildPieceLists(BoardContext& cx) {
+    PieceNode* last = &cx.board.WhiteSide.head;
     for (int i = 17; i <= 32; ++i) {
-        PieceNode* node = &Brd.NodePool[i];
+        PieceNode* node = &cx.board.NodePool[i];
         if (node->colour == 0) continue;
         node->prev = last;
         last->next = node;
         last = node;
     }
-    last->next = EmptyNode;
-    last = &Brd.BlackSide.head;
+    last->next = cx.board.EmptyNode();
+    last = &cx.board.BlackSide.head;
     for (int i = 15; i >= 0; --i) {
-        PieceNode* node = &Brd.NodePool[i];
+        PieceNode* node = &cx.board.NodePool[i];
         if (node->colour == 0) continue;
         node->prev = last;
         last->next = node;
         last = node;
     }
-    last->next = EmptyNode;
-    RebuildOccupancy();
+    last->next = cx.board.EmptyNode();
+    RebuildOccupancy(cx);
 }
 
-OccupancySets OccupancyFromLists() {
+OccupancySets OccupancyFromLists(BoardContext& cx) {
     OccupancySets sets{};
     for (int colour : {White, Black}) {
-        for (const PieceNode* node : PiecesOf(colour)) {
+        for (const PieceNode* node : cx.board.PiecesOf(colour)) {
             sets.all |= SquareBit(node->square);
             sets.byCode[node->code] |= SquareBit(node->square);
         }
@@ -156,21 +150,21 @@ OccupancySets OccupancyFromLists() {
 
 namespace {
 
-bool LacksMatingMaterial(int colour) {
-    int pawns = KindOf(PawnType, colour)->onBoard;
-    int rooks = KindOf(RookType, colour)->onBoard;
-    int queens = KindOf(QueenType, colour)->onBoard;
-    int bishops = KindOf(BishopType, colour)->onBoard;
-    int knights = KindOf(KnightType, colour)->onBoard;
+bool LacksMatingMaterial(BoardContext& cx, int colour) {
+    int pawns = cx.board.KindOf(PawnType, colour)->onBoard;
+    int rooks = cx.board.KindOf(RookType, colour)->onBoard;
+    int queens = cx.board.KindOf(QueenType, colour)->onBoard;
+    int bishops = cx.board.KindOf(BishopType, colour)->onBoard;
+    int knights = cx.board.KindOf(KnightType, colour)->onBoard;
     if (pawns + rooks + queens != 0) return false;
     return (bishops == 0 && knights <= 2) || bishops + knights <= 1;
 }
 
 }  // namespace
 
-int32_t MatingMaterialFlags() {
-    return (LacksMatingMaterial(White) ? LineFlag::WhiteCannotWin : 0) |
-           (LacksMatingMaterial(Black) ? LineFlag::BlackCannotWin : 0);
+int32_t MatingMaterialFlags(BoardContext& cx) {
+    return (LacksMatingMaterial(cx, White) ? LineFlag::WhiteCannotWin : 0) |
+           (LacksMatingMaterial(cx, Black) ? LineFlag::BlackCannotWin : 0);
 }
 
 }  // namespace vigil

@@ -83,12 +83,20 @@ struct SideInfo {
 
 constexpr int NodePoolSize = 33;
 
-// The board layer's state in one record, Brd: the position (board, kinds,
-// piece records, per-colour records, piece-square and key tables, counters,
-// the root node) and what every move reads besides it (the node counter,
-// the engine's colour, the evaluation's outputs, the incremental terms, the
-// random generator). There is one instance at a fixed address, so that
-// `Brd.NonPawnMaterial` costs what a plain global costs.
+// The board: 384 entries covering indices -128..255, so that any signed or
+// unsigned 8-bit square can index it without a range check.
+struct SquareArray {
+    PieceNode* storage[384];
+    PieceNode*& operator[](int square) { return storage[square + 128]; }
+    PieceNode* operator[](int square) const { return storage[square + 128]; }
+};
+
+// The board model of one search: the position (board, kinds, piece records,
+// per-colour records, piece-square and key tables, counters, the root node)
+// and what every move reads besides it (the node counter, the engine's
+// colour, the evaluation's outputs, the incremental terms, the random
+// generator). The record points into itself (kind links, list links, the
+// board's entries, the root node's cursors); CopyBoardState relocates them.
 struct BoardState {
     // The position --------------------------------------------------------------
 
@@ -96,20 +104,18 @@ struct BoardState {
     // white king (code 12); KindByCode[6] is the empty kind.
     PieceKind KindByCode[13];
     // The 33 piece records with fixed roles: 0 black king, 1 black queen, 2-3
-    // black rooks, 4-5 bishops, 6-7 knights, 8-15 black pawns, 16 EmptyNode,
-    // 17-24 white pawns, 25-26 knights, 27-28 bishops, 29-30 rooks, 31 queen,
-    // 32 white king.
+    // black rooks, 4-5 bishops, 6-7 knights, 8-15 black pawns, 16 the empty
+    // node, 17-24 white pawns, 25-26 knights, 27-28 bishops, 29-30 rooks, 31
+    // queen, 32 white king.
     PieceNode NodePool[NodePoolSize];
     PieceNode BorderNode;
-    // The board: 384 entries covering indices -128..255, so that any signed
-    // or unsigned 8-bit square can index it without a range check (Board).
-    PieceNode* BoardStorage[384];
+    SquareArray Board;
     SideInfo WhiteSide;
     SideInfo BlackSide;
     // Piece-square tables: one block of 128 entries per piece type (pawn ..
     // king). White's entry for s is block[s], black's is block[s + 8].
     int16_t SquareTableBlocks[6][128];
-    // EmptyNode's table: always zero, so moving "nothing" scores nothing.
+    // The empty node's table: always zero, so moving "nothing" scores nothing.
     int16_t EmptySquareTable[120];
     // Key tables: seven blocks, owned by the six black kinds and the empty
     // kind in chain order; the white kinds point 8 entries into blocks 0..5.
@@ -150,59 +156,101 @@ struct BoardState {
     int16_t IsolatedGroupPenalty[2][8];
     // The random generator's state (random.h).
     uint32_t RandomState;
+
+    // Places inside the position, named as the code reads them ---------------------
+
+    PieceKind* BlackKingKind() { return &KindByCode[0]; }
+    PieceKind* BlackQueenKind() { return &KindByCode[1]; }
+    PieceKind* BlackRookKind() { return &KindByCode[2]; }
+    PieceKind* BlackBishopKind() { return &KindByCode[3]; }
+    PieceKind* BlackKnightKind() { return &KindByCode[4]; }
+    PieceKind* BlackPawnKind() { return &KindByCode[5]; }
+    PieceKind* EmptyKind() { return &KindByCode[6]; }
+    PieceKind* WhitePawnKind() { return &KindByCode[7]; }
+    PieceKind* WhiteKnightKind() { return &KindByCode[8]; }
+    PieceKind* WhiteBishopKind() { return &KindByCode[9]; }
+    PieceKind* WhiteRookKind() { return &KindByCode[10]; }
+    PieceKind* WhiteQueenKind() { return &KindByCode[11]; }
+    PieceKind* WhiteKingKind() { return &KindByCode[12]; }
+    // The node that stands on every empty square and ends both piece lists.
+    PieceNode* EmptyNode() { return &NodePool[16]; }
+    const PieceNode* EmptyNode() const { return &NodePool[16]; }
+
+    // The kind of the given type and colour (type 7..12, colour +1 or -1).
+    PieceKind* KindOf(int type, int colour) {
+        assert(type >= PawnType && type <= KingType && (colour == White || colour == Black));
+        return &KindByCode[colour > 0 ? type : 12 - type];
+    }
+    PieceNode* KingNodeOf(int colour) {
+        assert(colour == White || colour == Black);
+        return &NodePool[colour > 0 ? 32 : 0];
+    }
+    SideInfo* SideInfoOf(int colour) {
+        assert(colour == White || colour == Black);
+        return colour > 0 ? &WhiteSide : &BlackSide;
+    }
+    int16_t* SquareTableBlockOf(int type) {
+        assert(type >= PawnType && type <= KingType);
+        return SquareTableBlocks[type - PawnType];
+    }
+
+    // Keep the occupancy sets in step with the board. A piece moves between
+    // two squares (the null move's empty node "moves" from NoSquare to
+    // NoSquare and changes nothing); a piece appears on or leaves a square; a
+    // piece on a square leaves or takes its kind's set (before and after a
+    // change of kind).
+    void MoveOccupancy(const PieceNode* piece, Square from, Square to) {
+        const uint64_t change = SquareBit(from) ^ SquareBit(to);
+        Occupancy.all ^= change;
+        Occupancy.byCode[piece->code] ^= change;
+    }
+    void ToggleKindOccupancy(const PieceNode* piece, Square square) {
+        Occupancy.byCode[piece->code] ^= SquareBit(square);
+    }
+    void ToggleOccupancy(const PieceNode* piece, Square square) {
+        assert(IsOnBoard(square));
+        Occupancy.all ^= SquareBit(square);
+        ToggleKindOccupancy(piece, square);
+    }
+
+    // Walks a colour's piece list: for (PieceNode* n : PiecesOf(colour)).
+    struct PieceListRange {
+        PieceNode* first;
+        PieceNode* end_;
+        struct Iterator {
+            PieceNode* node;
+            PieceNode* operator*() const { return node; }
+            Iterator& operator++() { node = node->next; return *this; }
+            bool operator!=(const Iterator& other) const { return node != other.node; }
+        };
+        Iterator begin() const { return {first}; }
+        Iterator end() const { return {end_}; }
+    };
+    PieceListRange PiecesOf(int colour) { return {SideInfoOf(colour)->head.next, EmptyNode()}; }
 };
 
-extern BoardState Brd;
+// What the functions of the board layer are handed: the board model of the
+// search they serve. The evaluation's and the search's contexts extend it.
+struct BoardContext {
+    BoardState board;
+};
 
-// Fixed addresses inside the position, named as the code reads them.
-inline PieceKind* const BlackKingKind = &Brd.KindByCode[0];
-inline PieceKind* const BlackQueenKind = &Brd.KindByCode[1];
-inline PieceKind* const BlackRookKind = &Brd.KindByCode[2];
-inline PieceKind* const BlackBishopKind = &Brd.KindByCode[3];
-inline PieceKind* const BlackKnightKind = &Brd.KindByCode[4];
-inline PieceKind* const BlackPawnKind = &Brd.KindByCode[5];
-inline PieceKind* const EmptyKind = &Brd.KindByCode[6];
-inline PieceKind* const WhitePawnKind = &Brd.KindByCode[7];
-inline PieceKind* const WhiteKnightKind = &Brd.KindByCode[8];
-inline PieceKind* const WhiteBishopKind = &Brd.KindByCode[9];
-inline PieceKind* const WhiteRookKind = &Brd.KindByCode[10];
-inline PieceKind* const WhiteQueenKind = &Brd.KindByCode[11];
-inline PieceKind* const WhiteKingKind = &Brd.KindByCode[12];
-inline PieceNode* const EmptyNode = &Brd.NodePool[16];
-// Board[square] for square -128..255.
-inline PieceNode** const Board = Brd.BoardStorage + 128;
-
-// The kind of the given type and colour (type 7..12, colour +1 or -1).
-inline PieceKind* KindOf(int type, int colour) {
-    assert(type >= PawnType && type <= KingType && (colour == White || colour == Black));
-    return &Brd.KindByCode[colour > 0 ? type : 12 - type];
-}
-
-inline PieceNode* KingNodeOf(int colour) {
-    assert(colour == White || colour == Black);
-    return &Brd.NodePool[colour > 0 ? 32 : 0];
-}
-
-inline SideInfo* SideInfoOf(int colour) {
-    assert(colour == White || colour == Black);
-    return colour > 0 ? &Brd.WhiteSide : &Brd.BlackSide;
-}
-
-inline int16_t* SquareTableBlockOf(int type) {
-    assert(type >= PawnType && type <= KingType);
-    return Brd.SquareTableBlocks[type - PawnType];
-}
+// Puts a new context's board model in the state the module holds when it is
+// loaded: the thirteen kinds, white as the engine's colour, the random
+// generator at 1, everything else zero. The board itself is set up by
+// ResetBoardModel.
+void LoadBoardState(BoardContext& cx);
 
 // Puts the kinds, nodes, board, list heads and lookups in their reset state:
 // every board entry BorderNode, the 64 squares and NoSquare EmptyNode, every
 // node back to its initial kind, empty lists. Key tables are untouched.
-void ResetBoardModel();
+void ResetBoardModel(BoardContext& cx);
 
 // Links the nodes in use into the two piece lists: white nodes 17..32
 // ascending, black nodes 15..0 descending; then rebuilds the occupancy sets.
 // Captures take nodes out of a list and put them back in the same place, so
 // a list always runs in the order of the nodes' places in the pool.
-void BuildPieceLists();
+void BuildPieceLists(BoardContext& cx);
 
 // Removes a captured node from its list, leaving its own links untouched, and
 // puts it back in the same place.
@@ -215,47 +263,15 @@ inline void RelinkNode(PieceNode* node) {
     node->prev->next = node;
 }
 
-// Keep the occupancy sets in step with the board. A piece moves between two
-// squares (the null move's EmptyNode "moves" from NoSquare to NoSquare and
-// changes nothing); a piece appears on or leaves a square; a piece on a
-// square leaves or takes its kind's set (before and after a change of kind).
-inline void MoveOccupancy(const PieceNode* piece, Square from, Square to) {
-    const uint64_t change = SquareBit(from) ^ SquareBit(to);
-    Brd.Occupancy.all ^= change;
-    Brd.Occupancy.byCode[piece->code] ^= change;
-}
-inline void ToggleKindOccupancy(const PieceNode* piece, Square square) {
-    Brd.Occupancy.byCode[piece->code] ^= SquareBit(square);
-}
-inline void ToggleOccupancy(const PieceNode* piece, Square square) {
-    assert(IsOnBoard(square));
-    Brd.Occupancy.all ^= SquareBit(square);
-    ToggleKindOccupancy(piece, square);
-}
-
 // The occupancy sets as the piece lists give them.
-OccupancySets OccupancyFromLists();
+OccupancySets OccupancyFromLists(BoardContext& cx);
 
 // Rebuilds the occupancy sets from the piece lists.
-inline void RebuildOccupancy() { Brd.Occupancy = OccupancyFromLists(); }
-
-// Walks a colour's piece list: for (PieceNode* n : PiecesOf(colour)).
-struct PieceListRange {
-    PieceNode* first;
-    struct Iterator {
-        PieceNode* node;
-        PieceNode* operator*() const { return node; }
-        Iterator& operator++() { node = node->next; return *this; }
-        bool operator!=(const Iterator& other) const { return node != other.node; }
-    };
-    Iterator begin() const { return {first}; }
-    Iterator end() const { return {EmptyNode}; }
-};
-inline PieceListRange PiecesOf(int colour) { return {SideInfoOf(colour)->head.next}; }
+inline void RebuildOccupancy(BoardContext& cx) { cx.board.Occupancy = OccupancyFromLists(cx); }
 
 // The line flags WhiteCannotWin and BlackCannotWin for the colours whose
 // material cannot mate: no pawn, rook or queen, and at most two knights, or
 // one minor piece.
-int32_t MatingMaterialFlags();
+int32_t MatingMaterialFlags(BoardContext& cx);
 
 }  // namespace vigil

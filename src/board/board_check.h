@@ -15,21 +15,21 @@ namespace vigil {
 // NonPawnMaterial, PieceTotal and the occupancy sets from scratch and
 // compares them with what the board model holds. Returns an empty string
 // when all agree, else a description of the first fault.
-std::string BoardIsOk();
+std::string BoardIsOk(BoardContext& cx);
 
 // The HashKey of the current placement with `sideToMove` to move, computed
 // from scratch from the piece lists.
-HashKey ComputeHashKey(int sideToMove);
+HashKey ComputeHashKey(BoardContext& cx, int sideToMove);
 
 // Checks the per-node facts a SearchNode must agree on with the board: side,
 // otherSide, sideInfo and the HashKey. Empty string when all agree.
-std::string SearchNodeIsOk(const SearchNode& node);
+std::string SearchNodeIsOk(BoardContext& cx, const SearchNode& node);
 
 // Gives every piece the score the incremental terms assume it has, as the
 // full evaluation leaves it: its table entry plus its kind's value, and for
 // a rook its file bonus. Only then do the rescorings of make and unmake
 // restore scores exactly.
-void ScorePiecesFromTables();
+void ScorePiecesFromTables(BoardContext& cx);
 
 // A full copy of everything MakeMove may change and UnmakeMove must restore:
 // every board entry, every node, both list heads, every kind's onBoard and
@@ -48,7 +48,7 @@ struct BoardSnapshot {
 };
 
 // Takes a copy of the current board state.
-void CaptureBoardState(BoardSnapshot& state);
+void CaptureBoardState(BoardContext& cx, BoardSnapshot& state);
 
 // Compares two states; empty string when equal, else what differs first.
 // EmptyNode's `prev` is written by unlinking a list's last piece and means

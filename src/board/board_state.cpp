@@ -4,14 +4,14 @@
 
 namespace vigil {
 
-void ResetBoardState() {
-    Brd.NodeCount = 0;
-    Brd.EngineColour = White;
-    Brd.SideToMoveBonus = Brd.DrawAdjustment = Brd.CastlingBonus = Brd.FutilityBase = 0;
-    Brd.OpenFileBonus = Brd.HalfOpenFileBonus = 0;
-    for (auto& side : Brd.IsolatedPawnPenalty) for (int16_t& penalty : side) penalty = 0;
-    for (auto& side : Brd.IsolatedGroupPenalty) for (int16_t& penalty : side) penalty = 0;
-    Brd.RandomState = 1;
+void ResetBoardState(BoardContext& cx) {
+    cx.board.NodeCount = 0;
+    cx.board.EngineColour = White;
+    cx.board.SideToMoveBonus = cx.board.DrawAdjustment = cx.board.CastlingBonus = cx.board.FutilityBase = 0;
+    cx.board.OpenFileBonus = cx.board.HalfOpenFileBonus = 0;
+    for (auto& side : cx.board.IsolatedPawnPenalty) for (int16_t& penalty : side) penalty = 0;
+    for (auto& side : cx.board.IsolatedGroupPenalty) for (int16_t& penalty : side) penalty = 0;
+    cx.board.RandomState = 1;
 }
 
 }  // namespace vigil

@@ -5,8 +5,10 @@
 // module holds when it is loaded.
 #pragma once
 
+#include "board/board.h"
+
 namespace vigil {
 
-void ResetBoardState();
+void ResetBoardState(BoardContext& cx);
 
 }  // namespace vigil

@@ -20,11 +20,11 @@ constexpr Move MoveBy(Square from, int offset) {
 }
 constexpr Move PlainMove(Square from, Square to) { return MakeMoveValue(from, to); }
 
-bool IsEmpty(Square square) { return Board[square] == EmptyNode; }
+bool IsEmpty(BoardContext& cx, Square square) { return cx.board.Board[square] == cx.board.EmptyNode(); }
 
 // The squares of the pieces of one colour.
-uint64_t PiecesOfColour(int colour) {
-    const uint64_t* kinds = Brd.Occupancy.byCode + (colour == White ? WhitePawnCode : 0);
+uint64_t PiecesOfColour(BoardContext& cx, int colour) {
+    const uint64_t* kinds = cx.board.Occupancy.byCode + (colour == White ? WhitePawnCode : 0);
     return kinds[0] | kinds[1] | kinds[2] | kinds[3] | kinds[4] | kinds[5];
 }
 
@@ -47,28 +47,28 @@ void SteerToThreat(SearchNode& node) {
 
 // Castling: both squares between king and rook (three on the queen side)
 // empty, the rook on its corner, king and crossing square not attacked.
-void PushCastling(SearchNode& node, Square s) {
+void PushCastling(BoardContext& cx, SearchNode& node, Square s) {
     const bool white = node.side == White;
-    if ((node.lineFlags & (white ? LineFlag::WhiteKingSide : LineFlag::BlackKingSide)) && IsEmpty(s + 1) &&
-        IsEmpty(s + 2) && Board[s + 3]->type == RookType && Board[s + 3]->colour == node.side &&
-        !IsAttacked(node, s) && !IsAttacked(node, s + 1))
+    if ((node.lineFlags & (white ? LineFlag::WhiteKingSide : LineFlag::BlackKingSide)) && IsEmpty(cx, s + 1) &&
+        IsEmpty(cx, s + 2) && cx.board.Board[s + 3]->type == RookType && cx.board.Board[s + 3]->colour == node.side &&
+        !IsAttacked(cx, node, s) && !IsAttacked(cx, node, s + 1))
         node.Push(PlainMove(s, s + 2));
-    if ((node.lineFlags & (white ? LineFlag::WhiteQueenSide : LineFlag::BlackQueenSide)) && IsEmpty(s - 1) &&
-        IsEmpty(s - 2) && IsEmpty(s - 3) && Board[s - 4]->type == RookType && Board[s - 4]->colour == node.side &&
-        !IsAttacked(node, s) && !IsAttacked(node, s - 1))
+    if ((node.lineFlags & (white ? LineFlag::WhiteQueenSide : LineFlag::BlackQueenSide)) && IsEmpty(cx, s - 1) &&
+        IsEmpty(cx, s - 2) && IsEmpty(cx, s - 3) && cx.board.Board[s - 4]->type == RookType && cx.board.Board[s - 4]->colour == node.side &&
+        !IsAttacked(cx, node, s) && !IsAttacked(cx, node, s - 1))
         node.Push(PlainMove(s, s - 2));
 }
 
 // En-passant captures are produced once per node, together with the king.
-void PushEnPassant(SearchNode& node) {
+void PushEnPassant(BoardContext& cx, SearchNode& node) {
     if ((node.nodeFlags & NodeFlag::EnPassant) == 0) return;
     const Square ep = node.epSquare;
     if (node.side == White) {
-        if (Board[ep - 15]->code == WhitePawnCode) node.Push(PlainMove(ep - 15, ep));
-        if (Board[ep - 17]->code == WhitePawnCode) node.Push(PlainMove(ep - 17, ep));
+        if (cx.board.Board[ep - 15]->code == WhitePawnCode) node.Push(PlainMove(ep - 15, ep));
+        if (cx.board.Board[ep - 17]->code == WhitePawnCode) node.Push(PlainMove(ep - 17, ep));
     } else {
-        if (Board[ep + 15]->code == BlackPawnCode) node.Push(PlainMove(ep + 15, ep));
-        if (Board[ep + 17]->code == BlackPawnCode) node.Push(PlainMove(ep + 17, ep));
+        if (cx.board.Board[ep + 15]->code == BlackPawnCode) node.Push(PlainMove(ep + 15, ep));
+        if (cx.board.Board[ep + 17]->code == BlackPawnCode) node.Push(PlainMove(ep + 17, ep));
     }
 }
 
@@ -78,9 +78,9 @@ void PushEnPassant(SearchNode& node) {
 // without a branch (a step off the board is masked onto some square of the
 // board, whose bit the first test discards): the stack holds at most the
 // four castling and en-passant moves before them.
-void PushSteps(SearchNode& node, const PieceNode* piece, int slot) {
+void PushSteps(BoardContext& cx, SearchNode& node, const PieceNode* piece, int slot) {
     const Square s = piece->square;
-    const uint64_t targets = ReachingSquares(s)[slot] & ~PiecesOfColour(node.side);
+    const uint64_t targets = ReachingSquares(s)[slot] & ~PiecesOfColour(cx, node.side);
     Move* top = node.pendingTop;
     assert(top + 8 <= node.pending + PendingCapacity);
     for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
@@ -98,14 +98,14 @@ void PushSteps(SearchNode& node, const PieceNode* piece, int slot) {
 // are written in any case and the count of them kept. The writes go to a
 // scratch list long enough for the steps past the last move, which is then
 // copied onto the node's empty stack.
-void PushSlides(SearchNode& node, const PieceNode* piece, uint64_t enemies) {
+void PushSlides(BoardContext& cx, SearchNode& node, const PieceNode* piece, uint64_t enemies) {
     assert(node.StackEmpty());
     constexpr int MaxSlides = 27, StepsWritten = 8;
     static_assert(MaxSlides <= PendingCapacity);
     Move written[MaxSlides + StepsWritten];
     int count = 0;
     const Square s = piece->square;
-    const uint64_t occupied = Brd.Occupancy.all;
+    const uint64_t occupied = cx.board.Occupancy.all;
     for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
         const int index = static_cast<int>(d - Directions);
         const uint64_t blockers = SquaresBeyond(s, index) & occupied;
@@ -142,9 +142,9 @@ void PushStepCaptures(SearchNode& node, const PieceNode* piece, int slot, uint64
 // ones. The directions come in pairs, up the board and then down the same
 // line. An empty line's scan lands on h8 or a1, which the enemies on the
 // line do not hold.
-void PushSlideCaptures(SearchNode& node, const PieceNode* piece, uint64_t enemies) {
+void PushSlideCaptures(BoardContext& cx, SearchNode& node, const PieceNode* piece, uint64_t enemies) {
     const Square s = piece->square;
-    const uint64_t occupied = Brd.Occupancy.all;
+    const uint64_t occupied = cx.board.Occupancy.all;
     for (const int32_t* d = piece->firstDirection; d < piece->lastDirection; d += 2) {
         const int up = static_cast<int>(d - Directions);
         const uint64_t above = SquaresBeyond(s, up) & occupied, below = SquaresBeyond(s, up + 1) & occupied;
@@ -164,17 +164,17 @@ void PushPromotions(SearchNode& node, Square s, int plainOffset, int step) {
 }
 
 // All moves of a white pawn on s.
-void PushWhitePawnMoves(SearchNode& node, Square s) {
+void PushWhitePawnMoves(BoardContext& cx, SearchNode& node, Square s) {
     const bool lastStep = s >= 0x60;
-    if (IsEmpty(s + 16)) {
+    if (IsEmpty(cx, s + 16)) {
         if (lastStep)
             PushPromotions(node, s, 0x1000, 0x1000);
         else
             node.Push(MoveBy(s, 0x1000));
-        if (s < 0x20 && IsEmpty(s + 32)) node.Push(MoveBy(s, 0x2000));
+        if (s < 0x20 && IsEmpty(cx, s + 32)) node.Push(MoveBy(s, 0x2000));
     }
     for (int offset : {15, 17}) {
-        if (Board[s + offset]->colour >= 0) continue;
+        if (cx.board.Board[s + offset]->colour >= 0) continue;
         if (lastStep)
             PushPromotions(node, s, offset * 256, 0x1000);
         else
@@ -183,17 +183,17 @@ void PushWhitePawnMoves(SearchNode& node, Square s) {
 }
 
 // All moves of a black pawn on s (the mirror image).
-void PushBlackPawnMoves(SearchNode& node, Square s) {
+void PushBlackPawnMoves(BoardContext& cx, SearchNode& node, Square s) {
     const bool lastStep = s < 0x20;
-    if (IsEmpty(s - 16)) {
+    if (IsEmpty(cx, s - 16)) {
         if (lastStep)
             PushPromotions(node, s, -0x1000, -0x1000);
         else
             node.Push(MoveBy(s, -0x1000));
-        if (s >= 0x60 && IsEmpty(s - 32)) node.Push(MoveBy(s, -0x2000));
+        if (s >= 0x60 && IsEmpty(cx, s - 32)) node.Push(MoveBy(s, -0x2000));
     }
     for (int offset : {15, 17}) {
-        if (Board[s - offset]->colour <= 0) continue;
+        if (cx.board.Board[s - offset]->colour <= 0) continue;
         if (lastStep)
             PushPromotions(node, s, -offset * 256, -0x1000);
         else
@@ -206,12 +206,12 @@ void PushBlackPawnMoves(SearchNode& node, Square s) {
 // lower of the two squares first, for black the higher. The squares a pawn
 // takes on are those from which a pawn of the other colour would take on
 // its own square.
-void PushPawnCaptures(SearchNode& node, const PieceNode* pawn, uint64_t enemies) {
+void PushPawnCaptures(BoardContext& cx, SearchNode& node, const PieceNode* pawn, uint64_t enemies) {
     const Square s = pawn->square;
     const bool white = node.side == White;
     const Square ahead = white ? s + 16 : s - 16;
     const bool advanceCounts = white ? s >= 0x50 : s < 0x30;
-    if (advanceCounts && IsEmpty(ahead)) node.Push(PlainMove(s, ahead));
+    if (advanceCounts && IsEmpty(cx, ahead)) node.Push(PlainMove(s, ahead));
     const uint64_t targets = ReachingSquares(s)[white ? BlackPawnSlot : WhitePawnSlot] & enemies;
     if (targets == 0) return;
     const Square lower = NearestAboveOrH8(targets), upper = NearestBelowOrA1(targets);
@@ -221,7 +221,7 @@ void PushPawnCaptures(SearchNode& node, const PieceNode* pawn, uint64_t enemies)
 
 // Advances the cursor to the next piece and pushes its moves. Returns false
 // at the end of the list.
-bool RefillWithNextPiece(SearchNode& node) {
+bool RefillWithNextPiece(BoardContext& cx, SearchNode& node) {
     PieceNode* piece = node.genCursor->next;
     node.genCursor = piece;
     switch (piece->code) {
@@ -229,22 +229,22 @@ bool RefillWithNextPiece(SearchNode& node) {
             return false;
         case KingCodeBlack:
         case KingCodeWhite:
-            PushCastling(node, piece->square);
-            PushEnPassant(node);
-            PushSteps(node, piece, KingSlot);
+            PushCastling(cx, node, piece->square);
+            PushEnPassant(cx, node);
+            PushSteps(cx, node, piece, KingSlot);
             break;
         case KnightCodeBlack:
         case KnightCodeWhite:
-            PushSteps(node, piece, KnightSlot);
+            PushSteps(cx, node, piece, KnightSlot);
             break;
         case WhitePawnCode:
-            PushWhitePawnMoves(node, piece->square);
+            PushWhitePawnMoves(cx, node, piece->square);
             break;
         case BlackPawnCode:
-            PushBlackPawnMoves(node, piece->square);
+            PushBlackPawnMoves(cx, node, piece->square);
             break;
         default:
-            PushSlides(node, piece, PiecesOfColour(node.otherSide));
+            PushSlides(cx, node, piece, PiecesOfColour(cx, node.otherSide));
             break;
     }
     return true;
@@ -253,7 +253,7 @@ bool RefillWithNextPiece(SearchNode& node) {
 // Advances the cursor to the next piece and pushes its tactical moves;
 // `enemies` holds the squares of the other side's pieces. Returns false at
 // the end of the list.
-bool RefillWithNextCaptures(SearchNode& node, uint64_t enemies) {
+bool RefillWithNextCaptures(BoardContext& cx, SearchNode& node, uint64_t enemies) {
     PieceNode* piece = node.genCursor->next;
     node.genCursor = piece;
     switch (piece->code) {
@@ -261,7 +261,7 @@ bool RefillWithNextCaptures(SearchNode& node, uint64_t enemies) {
             return false;
         case KingCodeBlack:
         case KingCodeWhite:
-            PushEnPassant(node);
+            PushEnPassant(cx, node);
             PushStepCaptures(node, piece, KingSlot, enemies);
             break;
         case KnightCodeBlack:
@@ -270,10 +270,10 @@ bool RefillWithNextCaptures(SearchNode& node, uint64_t enemies) {
             break;
         case WhitePawnCode:
         case BlackPawnCode:
-            PushPawnCaptures(node, piece, enemies);
+            PushPawnCaptures(cx, node, piece, enemies);
             break;
         default:
-            PushSlideCaptures(node, piece, enemies);
+            PushSlideCaptures(cx, node, piece, enemies);
             break;
     }
     return true;
@@ -281,31 +281,31 @@ bool RefillWithNextCaptures(SearchNode& node, uint64_t enemies) {
 
 // Whether every square strictly between from and to (two squares of one
 // line) is empty: one test of the occupancy set.
-bool PathIsClear(Square from, Square to) { return (SquaresBetween(from, to) & Brd.Occupancy.all) == 0; }
+bool PathIsClear(BoardContext& cx, Square from, Square to) { return (SquaresBetween(from, to) & cx.board.Occupancy.all) == 0; }
 
 // The geometric test of a remembered move for the mover's type.
-bool MoveFitsPiece(const SearchNode& node, const PieceNode* mover, const PieceNode* target, Square from, Square to) {
+bool MoveFitsPiece(BoardContext& cx, const SearchNode& node, const PieceNode* mover, const PieceNode* target, Square from, Square to) {
     if (mover->type == PawnType) {
         const Square front = from + 16 * node.side;
-        if (to == front - 1 || to == front + 1) return target != EmptyNode;  // no en passant from memory
-        if (target != EmptyNode) return false;
+        if (to == front - 1 || to == front + 1) return target != cx.board.EmptyNode();  // no en passant from memory
+        if (target != cx.board.EmptyNode()) return false;
         if (to == front) return true;
-        return IsEmpty(front) && to - front == front - from && (from < 0x20 || from >= 0x60);
+        return IsEmpty(cx, front) && to - front == front - from && (from < 0x20 || from >= 0x60);
     }
     if ((AttackBits(to - from) & mover->attackBit) == 0) return false;
     if (mover->type == KnightType || mover->type == KingType) return true;  // castling never fits
-    return PathIsClear(from, to);
+    return PathIsClear(cx, from, to);
 }
 
 }  // namespace
 
-Move NextMove(SearchNode& node) {
+Move NextMove(BoardContext& cx, SearchNode& node) {
     // 1. Moves already pending.
     if (!node.StackEmpty()) return node.Pop();
     // 2. Refill from the next piece, the threatened one first.
     while (node.StackEmpty()) {
-        if ((node.nodeFlags & NodeFlag::ThreatKnown) && node.threatTarget != EmptyNode) SteerToThreat(node);
-        if (!RefillWithNextPiece(node)) return NullMove;
+        if ((node.nodeFlags & NodeFlag::ThreatKnown) && node.threatTarget != cx.board.EmptyNode()) SteerToThreat(node);
+        if (!RefillWithNextPiece(cx, node)) return NullMove;
     }
     // 3. The last pushed comes out first.
     return node.Pop();
@@ -313,72 +313,72 @@ Move NextMove(SearchNode& node) {
 
 // Ordinary moves are checked by the piece's geometry; castling, en passant
 // and under-promotions (and anything else odd) by generating the moves.
-bool IsGenerated(const SearchNode& node, Move move) {
+bool IsGenerated(BoardContext& cx, const SearchNode& node, Move move) {
     const Square from = FromSquareOf(move);
     const int toByte = ToByteOf(move);
-    const PieceNode* mover = Board[from];
+    const PieceNode* mover = cx.board.Board[from];
     if (mover->colour != node.side) return false;
     if (toByte >= 0 && IsOnBoard(toByte)) {
-        const PieceNode* target = Board[toByte];
+        const PieceNode* target = cx.board.Board[toByte];
         if (target->colour == node.side) return false;
-        if (MoveFitsPiece(node, mover, target, from, toByte)) return true;
-        const bool mayBeSpecial = mover->type == KingType || (mover->type == PawnType && target == EmptyNode);
+        if (MoveFitsPiece(cx, node, mover, target, from, toByte)) return true;
+        const bool mayBeSpecial = mover->type == KingType || (mover->type == PawnType && target == cx.board.EmptyNode());
         if (!mayBeSpecial) return false;
     }
     SearchNode scratch = node;
     scratch.pendingTop = scratch.pending;
     scratch.genCursor = &scratch.sideInfo->head;
     scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
-    for (Move m = NextMove(scratch); m != NullMove; m = NextMove(scratch))
+    for (Move m = NextMove(cx, scratch); m != NullMove; m = NextMove(cx, scratch))
         if (m == move) return true;
     return false;
 }
 
-Move NextCapture(SearchNode& node) {
+Move NextCapture(BoardContext& cx, SearchNode& node) {
     if (!node.StackEmpty()) return node.Pop();
-    const uint64_t enemies = PiecesOfColour(node.otherSide);
+    const uint64_t enemies = PiecesOfColour(cx, node.otherSide);
     while (node.StackEmpty())
-        if (!RefillWithNextCaptures(node, enemies)) return NullMove;
+        if (!RefillWithNextCaptures(cx, node, enemies)) return NullMove;
     return node.Pop();
 }
 
-void PushCandidate(SearchNode& node, Move move) {
+void PushCandidate(BoardContext& cx, SearchNode& node, Move move) {
     const Square from = FromSquareOf(move);
     const int toByte = ToByteOf(move);
     // 1. The mover must be ours.
-    const PieceNode* mover = Board[from];
+    const PieceNode* mover = cx.board.Board[from];
     if (mover->colour != node.side) return;
     // 2. Under-promotions are never taken from memory (nor anything off the board).
     if (toByte < 0 || !IsOnBoard(toByte)) return;
     const Square to = toByte;
     // 3. No capture of our own pieces.
-    const PieceNode* target = Board[to];
+    const PieceNode* target = cx.board.Board[to];
     if (target->colour == node.side) return;
     // 4. The move must promise more than the futility margin.
     if (mover->squareTable[to] - mover->squareTable[from] + target->score <= node.futilityMargin) return;
     // 5. It must be a move this piece can make here.
-    if (!MoveFitsPiece(node, mover, target, from, to)) return;
+    if (!MoveFitsPiece(cx, node, mover, target, from, to)) return;
     // 6. Take it.
     node.Push(move);
 }
 
-void PushCaptureOn(SearchNode& node, Square square) {
+void PushCaptureOn(BoardContext& cx, SearchNode& node, Square square) {
     if (square == NoSquare) return;
-    const Square attacker = FindAttacker(square, &node.sideInfo->head);
+    const Square attacker = FindAttacker(cx, square, &node.sideInfo->head);
     if (attacker != NoSquare) node.Push(PlainMove(attacker, square));
 }
 
-void PushPawnCaptureOn(SearchNode& node, Square square) {
+void PushPawnCaptureOn(BoardContext& cx, SearchNode& node, Square square) {
     if (square == NoSquare) return;
     const int pawnCode = node.side == White ? WhitePawnCode : BlackPawnCode;
     const Square behind = square - 16 * node.side;
-    if (Board[behind - 1]->code == pawnCode) {
+    if (cx.board.Board[behind - 1]->code == pawnCode) {
         node.Push(PlainMove(behind - 1, square));
-    } else if (Board[behind + 1]->code == pawnCode) {
+    } else if (cx.board.Board[behind + 1]->code == pawnCode) {
         node.Push(PlainMove(behind + 1, square));
     } else {
         const Move reply = node.sideInfo->squareMoves[square];
-        if (FromSquareOf(reply) != NoSquare) PushCandidate(node, reply);
+        if (FromSquareOf(reply) != NoSquare) PushCandidate(cx, node, reply);
     }
 }
 

@@ -15,8 +15,8 @@ void WriteSquare(char* out, Square square) {
 }
 
 // The letter of an under-promotion encoded in a negative to-byte.
-char UnderPromotionLetter(int toByte) {
-    switch (PromotionKindOf(toByte, White)->type) {
+char UnderPromotionLetter(BoardContext& cx, int toByte) {
+    switch (PromotionKindOf(cx, toByte, White)->type) {
         case RookType: return 'r';
         case BishopType: return 'b';
         default: return 'n';
@@ -31,7 +31,7 @@ int ReadSquare(const char* text) {
 
 }  // namespace
 
-MoveText MoveToText(Move move, bool moverIsPawn) {
+MoveText MoveToText(BoardContext& cx, Move move, bool moverIsPawn) {
     MoveText result{};
     if (move == NullMove) {
         for (int i = 0; i < 4; ++i) result.text[i] = '0';
@@ -42,14 +42,14 @@ MoveText MoveToText(Move move, bool moverIsPawn) {
     WriteSquare(result.text, FromSquareOf(move));
     WriteSquare(result.text + 2, to);
     if (toByte < 0)
-        result.text[4] = UnderPromotionLetter(toByte);
+        result.text[4] = UnderPromotionLetter(cx, toByte);
     else if (moverIsPawn && (RankOf(to) == 0 || RankOf(to) == 7))
         result.text[4] = 'q';
     return result;
 }
 
-MoveText MoveTextOnBoard(Move move) {
-    return MoveToText(move, Board[FromSquareOf(move)]->type == PawnType);
+MoveText MoveTextOnBoard(BoardContext& cx, Move move) {
+    return MoveToText(cx, move, cx.board.Board[FromSquareOf(move)]->type == PawnType);
 }
 
 bool ParseMoveText(const char* text, Move& move) {

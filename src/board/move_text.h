@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "board/board.h"
 
 namespace vigil {
 
@@ -13,11 +14,11 @@ struct MoveText {
 // The text of `move`. A pawn that reaches its last rank with a plain to-byte
 // promotes to a queen; say so with `moverIsPawn` to get the "q". Under-
 // promotions carry their letter in the encoding. NullMove is "0000".
-MoveText MoveToText(Move move, bool moverIsPawn);
+MoveText MoveToText(BoardContext& cx, Move move, bool moverIsPawn);
 
 // The text of a move that is about to be played on the current board: the
 // piece on its from-square decides whether a queen promotion is meant.
-MoveText MoveTextOnBoard(Move move);
+MoveText MoveTextOnBoard(BoardContext& cx, Move move);
 
 // Reads "e2e4", "e7e8q", "b2b1n" or "0000" into the engine's encoding: a
 // queen promotion is the plain move; "r", "b" and "n" shift the to-square

@@ -12,78 +12,78 @@ namespace {
 
 // Plays `move` into `child`; false (with the move taken back) when it leaves
 // the mover's king attacked or captures a king.
-bool PlayLegal(SearchNode& node, Move move, SearchNode& child) {
-    MakeMove(node, move, child);
-    UpdateCastlingRights(child);
-    if (child.captured->type == KingType || IsKingAttacked(node.side)) {
-        UnmakeMove(child);
+bool PlayLegal(BoardContext& cx, SearchNode& node, Move move, SearchNode& child) {
+    MakeMove(cx, node, move, child);
+    UpdateCastlingRights(cx, child);
+    if (child.captured->type == KingType || IsKingAttacked(cx, node.side)) {
+        UnmakeMove(cx, child);
         return false;
     }
     return true;
 }
 
 // The line from the root to `node` followed by `move`, for failure reports.
-std::string Where(const SearchNode& node, Move move, const std::string& fault) {
-    std::string line = MoveToText(move, false).c_str();
+std::string Where(BoardContext& cx, const SearchNode& node, Move move, const std::string& fault) {
+    std::string line = MoveToText(cx, move, false).c_str();
     for (const SearchNode* n = &node; n->parent != nullptr; n = n->parent)
-        line = std::string(MoveToText(n->lastMove(), false).c_str()) + " " + line;
+        line = std::string(MoveToText(cx, n->lastMove(), false).c_str()) + " " + line;
     return "after " + line + ": " + fault;
 }
 
 template <bool Checked>
-uint64_t CountPaths(SearchNode& node, int depth, std::string& failure);
+uint64_t CountPaths(BoardContext& cx, SearchNode& node, int depth, std::string& failure);
 
 // Plays one move from `node` and counts the paths below it; `legal` tells
 // whether the move counted at all. In checked mode it verifies the child and
 // the restored board.
 template <bool Checked>
-uint64_t CountMove(SearchNode& node, Move move, SearchNode& child, int depth, std::string& failure, bool& legal) {
+uint64_t CountMove(BoardContext& cx, SearchNode& node, Move move, SearchNode& child, int depth, std::string& failure, bool& legal) {
     [[maybe_unused]] BoardSnapshot before;
-    if constexpr (Checked) CaptureBoardState(before);
-    legal = PlayLegal(node, move, child);
+    if constexpr (Checked) CaptureBoardState(cx, before);
+    legal = PlayLegal(cx, node, move, child);
     if (!legal) return 0;
     if constexpr (Checked) {
-        UpdateHashKey(child);
-        std::string fault = BoardIsOk();
-        if (fault.empty()) fault = SearchNodeIsOk(child);
-        if (!fault.empty()) failure = Where(node, move, fault);
+        UpdateHashKey(cx, child);
+        std::string fault = BoardIsOk(cx);
+        if (fault.empty()) fault = SearchNodeIsOk(cx, child);
+        if (!fault.empty()) failure = Where(cx, node, move, fault);
     }
-    uint64_t nodes = failure.empty() ? CountPaths<Checked>(child, depth - 1, failure) : 0;
-    UnmakeMove(child);
+    uint64_t nodes = failure.empty() ? CountPaths<Checked>(cx, child, depth - 1, failure) : 0;
+    UnmakeMove(cx, child);
     if constexpr (Checked) {
         if (failure.empty()) {
             BoardSnapshot after;
-            CaptureBoardState(after);
+            CaptureBoardState(cx, after);
             std::string fault = CompareBoardStates(before, after);
-            if (!fault.empty()) failure = Where(node, move, "not restored: " + fault);
+            if (!fault.empty()) failure = Where(cx, node, move, "not restored: " + fault);
         }
     }
     return nodes;
 }
 
 template <bool Checked>
-uint64_t CountPaths(SearchNode& node, int depth, std::string& failure) {
+uint64_t CountPaths(BoardContext& cx, SearchNode& node, int depth, std::string& failure) {
     if (depth == 0) return 1;
     uint64_t total = 0;
     SearchNode child{};
-    for (Move move = NextMove(node); move != NullMove && failure.empty(); move = NextMove(node)) {
+    for (Move move = NextMove(cx, node); move != NullMove && failure.empty(); move = NextMove(cx, node)) {
         bool legal = false;
-        total += CountMove<Checked>(node, move, child, depth, failure, legal);
+        total += CountMove<Checked>(cx, node, move, child, depth, failure, legal);
     }
     return total;
 }
 
 template <bool Checked>
-void RunRoot(SearchNode& root, int depth, PerftResult& result) {
+void RunRoot(BoardContext& cx, SearchNode& root, int depth, PerftResult& result) {
     root.pendingTop = root.pending;
     root.genCursor = &root.sideInfo->head;
     root.nodeFlags &= ~NodeFlag::ThreatKnown;
     root.parent = nullptr;
-    UpdateCastlingRights(root);
+    UpdateCastlingRights(cx, root);
     if constexpr (Checked) {
-        ScorePiecesFromTables();
-        std::string fault = BoardIsOk();
-        if (fault.empty()) fault = SearchNodeIsOk(root);
+        ScorePiecesFromTables(cx);
+        std::string fault = BoardIsOk(cx);
+        if (fault.empty()) fault = SearchNodeIsOk(cx, root);
         if (!fault.empty()) result.failure = "at the root: " + fault;
     }
     if (depth <= 0 || !result.failure.empty()) {
@@ -91,9 +91,9 @@ void RunRoot(SearchNode& root, int depth, PerftResult& result) {
         return;
     }
     SearchNode child{};
-    for (Move move = NextMove(root); move != NullMove && result.failure.empty(); move = NextMove(root)) {
+    for (Move move = NextMove(cx, root); move != NullMove && result.failure.empty(); move = NextMove(cx, root)) {
         bool legal = false;
-        uint64_t nodes = CountMove<Checked>(root, move, child, depth, result.failure, legal);
+        uint64_t nodes = CountMove<Checked>(cx, root, move, child, depth, result.failure, legal);
         if (!legal) continue;
         if (result.rootMoveCount < MaxRootMoves) result.rootMoves[result.rootMoveCount++] = {move, nodes};
         result.nodes += nodes;
@@ -102,14 +102,14 @@ void RunRoot(SearchNode& root, int depth, PerftResult& result) {
 
 }  // namespace
 
-bool SideNotToMoveInCheck(const SearchNode& node) { return IsKingAttacked(node.otherSide); }
+bool SideNotToMoveInCheck(BoardContext& cx, const SearchNode& node) { return IsKingAttacked(cx, node.otherSide); }
 
-PerftResult RunPerft(SearchNode& root, int depth, bool checked) {
+PerftResult RunPerft(BoardContext& cx, SearchNode& root, int depth, bool checked) {
     PerftResult result;
     if (checked)
-        RunRoot<true>(root, depth, result);
+        RunRoot<true>(cx, root, depth, result);
     else
-        RunRoot<false>(root, depth, result);
+        RunRoot<false>(cx, root, depth, result);
     return result;
 }
 

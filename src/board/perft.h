@@ -8,6 +8,7 @@
 
 #include "board/search_node.h"
 #include "board/types.h"
+#include "board/board.h"
 
 namespace vigil {
 
@@ -32,10 +33,10 @@ struct PerftResult {
 // stops at the first failure and describes it. It first gives every piece
 // its score from the current tables (as the full evaluation leaves them), so
 // that rescored rooks and pawns come back to exactly their old scores.
-PerftResult RunPerft(SearchNode& root, int depth, bool checked);
+PerftResult RunPerft(BoardContext& cx, SearchNode& root, int depth, bool checked);
 
 // The side not to move is in check: the position cannot arise in a game and
 // perft is meaningless there.
-bool SideNotToMoveInCheck(const SearchNode& node);
+bool SideNotToMoveInCheck(BoardContext& cx, const SearchNode& node);
 
 }  // namespace vigil

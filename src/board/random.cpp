@@ -4,11 +4,11 @@
 
 namespace vigil {
 
-int NextRandom() {
-    Brd.RandomState = Brd.RandomState * 22695477u + 1u;
-    return static_cast<int>((Brd.RandomState >> 16) & 0x7FFF);
+int NextRandom(BoardContext& cx) {
+    cx.board.RandomState = cx.board.RandomState * 22695477u + 1u;
+    return static_cast<int>((cx.board.RandomState >> 16) & 0x7FFF);
 }
 
-void SeedRandom(uint32_t state) { Brd.RandomState = state; }
+void SeedRandom(BoardContext& cx, uint32_t state) { cx.board.RandomState = state; }
 
 }  // namespace vigil

@@ -7,9 +7,7 @@ const int32_t FewPiecesPassedTable[8] = {0, 1, 1, 7, 31, 51, 98, 0};
 const int32_t BareKingPassedTable[8] = {0, 35, 35, 59, 27, 36, 103, 0};
 const int32_t FlatPassedTable[8] = {0, 16, 16, 16, 16, 16, 16, 0};
 
-EvalState Eval;
-
-void ResetEvaluationState() { Eval = EvalState{}; }
+void ResetEvaluationState(EvalState& eval) { eval = EvalState{}; }
 
 namespace {
 

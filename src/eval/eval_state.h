@@ -1,4 +1,4 @@
-// The evaluation's state in one record, Eval: what more than one pass of the
+// The evaluation's state of one search: what more than one pass of the
 // full evaluation reads (phase flags, per-file pawn tables, king homes and
 // targets, the passed-pawn table in force, square control), all rebuilt by
 // every full evaluation, and what the think and the host set (the opening
@@ -17,7 +17,7 @@ namespace vigil {
 
 // NonPawnMaterial at or above this is the middlegame, below it the endgame.
 constexpr int32_t MiddlegameMaterial = 2104;
-inline bool IsMiddlegame() { return Brd.NonPawnMaterial >= MiddlegameMaterial; }
+inline bool IsMiddlegame(const BoardState& board) { return board.NonPawnMaterial >= MiddlegameMaterial; }
 
 // Per-file terms ----------------------------------------------------------------
 
@@ -142,11 +142,15 @@ struct EvalState {
     int32_t Contempt = 0;
 };
 
-extern EvalState Eval;
+// What the functions of the evaluation are handed: the board model and the
+// evaluation's state of the search they serve.
+struct EvalContext : BoardContext {
+    EvalState eval;
+};
 
 // Resets the evaluation's state to the module's load-time values. Nothing
 // but the noise, the draw tendency and the contempt outlives a full
 // evaluation, which rebuilds the rest.
-void ResetEvaluationState();
+void ResetEvaluationState(EvalState& eval);
 
 }  // namespace vigil

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "board/search_node.h"
+#include "eval/eval_state.h"
 
 namespace vigil {
 
 // Precondition: the board holds the node's position. Sets the node's
 // staticScore and rebuilds every evaluation table for this position.
-void Evaluate(SearchNode& node);
+void Evaluate(EvalContext& cx, SearchNode& node);
 
 }  // namespace vigil

@@ -18,9 +18,9 @@ namespace {
 
 // The first square from `from` along `step` that is not empty: a piece, or
 // the border when the line leaves the board.
-Square FirstOccupied(Square from, int step) {
+Square FirstOccupied(EvalContext& cx, Square from, int step) {
     Square x = from + step;
-    while (Board[x] == EmptyNode) x += step;
+    while (cx.board.Board[x] == cx.board.EmptyNode()) x += step;
     return x;
 }
 
@@ -34,8 +34,8 @@ uint16_t EnemyPawnAttacks(int c) { return c > 0 ? BoardFlag::BlackPawnAttacks : 
 
 // The weight of screen `screen` on `x` in front of a line piece of colour c
 // when looking for targets behind it; 0 when the line is not worth it.
-int32_t TargetScreenWeight(const PieceNode* screen, Square x, int c) {
-    const uint16_t flags = Eval.BoardFlags[x];
+int32_t TargetScreenWeight(EvalContext& cx, const PieceNode* screen, Square x, int c) {
+    const uint16_t flags = cx.eval.BoardFlags[x];
     if (screen->type == PawnType) {
         if (screen->colour == c) return 0;
         const bool heldByPawn = flags & EnemyPawnAttacks(c);
@@ -47,8 +47,8 @@ int32_t TargetScreenWeight(const PieceNode* screen, Square x, int c) {
 
 // The weight of screen `screen` on `x` in front of a rook or queen of colour
 // c when looking for enemy attackers behind it; 0 when not worth it.
-int32_t AttackerScreenWeight(const PieceNode* screen, Square x, int c) {
-    const uint16_t flags = Eval.BoardFlags[x];
+int32_t AttackerScreenWeight(EvalContext& cx, const PieceNode* screen, Square x, int c) {
+    const uint16_t flags = cx.eval.BoardFlags[x];
     if (screen->type == PawnType) {
         if (screen->colour != c) return 0;
         const bool heldByPawn = flags & OwnPawnAttacks(c);
@@ -60,28 +60,28 @@ int32_t AttackerScreenWeight(const PieceNode* screen, Square x, int c) {
 
 // Targets behind a screen along the piece's own lines. Returns the weight
 // carried by enemy pieces already standing on such squares.
-int32_t ScoreTargetsBehindScreens(const PieceNode* piece) {
+int32_t ScoreTargetsBehindScreens(EvalContext& cx, const PieceNode* piece) {
     const int c = piece->colour;
     const int type = piece->type;
     const Square from = piece->square;
     int32_t carried = 0;
     for (const int32_t* direction = piece->firstDirection; direction <= piece->lastDirection; ++direction) {
         const int step = *direction;
-        const Square x = FirstOccupied(from, step);
-        const PieceNode* screen = Board[x];
+        const Square x = FirstOccupied(cx, from, step);
+        const PieceNode* screen = cx.board.Board[x];
         if (screen->colour == 0 || CanAttack(screen, x, from)) continue;
-        const int32_t weight = TargetScreenWeight(screen, x, c);
+        const int32_t weight = TargetScreenWeight(cx, screen, x, c);
         if (weight == 0) continue;
         // A queen's line only exposes the enemy king, and only through an
         // own piece (a discovered attack).
         const int lastType = type == QueenType && screen->colour != c ? type : KingType;
         for (Square y = x + step; IsOnBoard(y); y += step) {
             for (int targetType = type + 1; targetType <= lastType; ++targetType) {
-                PieceKind* kind = KindOf(targetType, -c);
+                PieceKind* kind = cx.board.KindOf(targetType, -c);
                 AddToEntry(kind->squareTable[y], -weight);
-                if (Board[y]->kind == kind) carried += weight;
+                if (cx.board.Board[y]->kind == kind) carried += weight;
             }
-            const PieceNode* occupant = Board[y];
+            const PieceNode* occupant = cx.board.Board[y];
             if (occupant->colour == c || (occupant->colour == -c && occupant->type <= type)) break;
         }
     }
@@ -91,7 +91,7 @@ int32_t ScoreTargetsBehindScreens(const PieceNode* piece) {
 // Cheaper enemy line pieces behind a screen in front of a rook (diagonals)
 // or a queen (all lines). Returns the weight carried by enemy pieces
 // already standing on such squares.
-int32_t ScoreAttackersBehindScreens(const PieceNode* piece) {
+int32_t ScoreAttackersBehindScreens(EvalContext& cx, const PieceNode* piece) {
     const int c = piece->colour;
     const int type = piece->type;
     const Square from = piece->square;
@@ -99,21 +99,21 @@ int32_t ScoreAttackersBehindScreens(const PieceNode* piece) {
     int32_t carried = 0;
     for (int i = firstDirection; i < 8; ++i) {
         const int step = Directions[i];
-        const Square x = FirstOccupied(from, step);
-        const PieceNode* screen = Board[x];
+        const Square x = FirstOccupied(cx, from, step);
+        const PieceNode* screen = cx.board.Board[x];
         if (screen->colour == 0) continue;
-        const int32_t weight = AttackerScreenWeight(screen, x, c);
+        const int32_t weight = AttackerScreenWeight(cx, screen, x, c);
         if (weight == 0) continue;
         for (Square y = x + step; IsOnBoard(y); y += step) {
             if (!CanAttack(screen, x, y)) {
                 for (int attackerType = PawnType; attackerType < type; ++attackerType) {
-                    PieceKind* kind = KindOf(attackerType, -c);
+                    PieceKind* kind = cx.board.KindOf(attackerType, -c);
                     if (!(AttackBits(from - y) & kind->attackBit)) continue;
                     AddToEntry(kind->squareTable[y], weight);
-                    if (Board[y]->kind == kind) carried += weight;
+                    if (cx.board.Board[y]->kind == kind) carried += weight;
                 }
             }
-            const PieceNode* occupant = Board[y];
+            const PieceNode* occupant = cx.board.Board[y];
             if (occupant->colour == c || (occupant->colour == -c && !CanAttack(occupant, y, from))) break;
         }
     }
@@ -122,14 +122,14 @@ int32_t ScoreAttackersBehindScreens(const PieceNode* piece) {
 
 }  // namespace
 
-int32_t ScoreLineTargets() {
+int32_t ScoreLineTargets(EvalContext& cx) {
     int32_t sum = 0;
     for (int colour : {White, Black}) {
-        for (PieceNode* piece : PiecesOf(colour)) {
+        for (PieceNode* piece : cx.board.PiecesOf(colour)) {
             if (piece->type < BishopType || piece->type > QueenType) continue;
             // Targets count against the enemy, attackers for it.
-            sum += colour * ScoreTargetsBehindScreens(piece);
-            if (piece->type >= RookType) sum -= colour * ScoreAttackersBehindScreens(piece);
+            sum += colour * ScoreTargetsBehindScreens(cx, piece);
+            if (piece->type >= RookType) sum -= colour * ScoreAttackersBehindScreens(cx, piece);
         }
     }
     return sum / 2;

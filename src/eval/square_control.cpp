@@ -15,14 +15,14 @@ namespace {
 
 constexpr int32_t StartControl = 3;
 
-int32_t& WhiteControl(Square s) { return Eval.ControlValue[s]; }
-int32_t& BlackControl(Square s) { return Eval.ControlValue[s + 8]; }
+int32_t& WhiteControl(EvalContext& cx, Square s) { return cx.eval.ControlValue[s]; }
+int32_t& BlackControl(EvalContext& cx, Square s) { return cx.eval.ControlValue[s + 8]; }
 
 bool IsMinorOf(const PieceNode* node, int colour) {
     return node->colour == colour && (node->type == KnightType || node->type == BishopType);
 }
 
-bool MiddlegameWithQueens() { return Eval.QueensOn && IsMiddlegame(); }
+bool MiddlegameWithQueens(EvalContext& cx) { return cx.eval.QueensOn && IsMiddlegame(cx.board); }
 
 // The flag bits that describe one colour's pawns and protected minors.
 struct ColourBits {
@@ -36,20 +36,20 @@ constexpr ColourBits BlackBits{BoardFlag::BlackPawnAttacks, BoardFlag::WhitePawn
 // Whether square `s` (flag word `flags`) counts as part of the zone of the
 // king of `colour` whose shelter is judged on `home`. A home of NoSquare is
 // far from every square, so only the uncastled-king square can count then.
-bool InKingZone(Square s, uint16_t flags, int colour, Square home) {
+bool InKingZone(EvalContext& cx, Square s, uint16_t flags, int colour, Square home) {
     const ColourBits& bits = colour > 0 ? WhiteBits : BlackBits;
     if ((flags & bits.ownPawnAttacks) && !(flags & (bits.enemyPawnAttacks | bits.ownProtectedMinor))) return false;
     const int distance = KingDistance(s - home);
     if (distance <= 1) return true;
     if (distance == 2 && (flags & (bits.ownPawn | bits.ownProtectedMinor))) return true;
     const Square kingStart = colour > 0 ? SqE1 : SqE8;
-    return s == kingStart && KingNodeOf(colour)->square == kingStart && home != kingStart;
+    return s == kingStart && cx.board.KingNodeOf(colour)->square == kingStart && home != kingStart;
 }
 
 // The king's own square, or a square the uncastled king would castle across
 // or onto toward its home.
-bool IsKingOrCastlingSquare(Square s, int colour, Square home) {
-    const Square king = KingNodeOf(colour)->square;
+bool IsKingOrCastlingSquare(EvalContext& cx, Square s, int colour, Square home) {
+    const Square king = cx.board.KingNodeOf(colour)->square;
     if (s == king) return true;
     const Square e = colour > 0 ? SqE1 : SqE8;
     if (king != e) return false;
@@ -60,23 +60,23 @@ bool IsKingOrCastlingSquare(Square s, int colour, Square home) {
 
 // The type of the cheapest defender of `s` among `colour`'s pieces (the
 // piece standing on it counts when it is not a pawn); 0 when there is none.
-int CheapestDefenderType(Square s, int colour) {
-    const Square attacker = FindAttacker(s, &SideInfoOf(colour)->head);
-    int type = attacker == NoSquare ? 0 : Board[attacker]->type;
-    const PieceNode* occupant = Board[s];
+int CheapestDefenderType(EvalContext& cx, Square s, int colour) {
+    const Square attacker = FindAttacker(cx, s, &cx.board.SideInfoOf(colour)->head);
+    int type = attacker == NoSquare ? 0 : cx.board.Board[attacker]->type;
+    const PieceNode* occupant = cx.board.Board[s];
     if (occupant->colour == colour && occupant->type != PawnType && (type == 0 || occupant->type < type))
         type = occupant->type;
     return type;
 }
 
 // What a square in the zone of `colour`'s king is worth to the other colour.
-int32_t KingZoneRaise(Square s, int colour, Square home) {
+int32_t KingZoneRaise(EvalContext& cx, Square s, int colour, Square home) {
     int32_t raise;
-    if (MiddlegameWithQueens()) {
-        if (IsKingOrCastlingSquare(s, colour, home)) {
+    if (MiddlegameWithQueens(cx)) {
+        if (IsKingOrCastlingSquare(cx, s, colour, home)) {
             raise = 34;
         } else {
-            const int defender = CheapestDefenderType(s, colour);
+            const int defender = CheapestDefenderType(cx, s, colour);
             raise = defender != 0 && defender < QueenType ? 8 : 14;
         }
     } else {
@@ -84,82 +84,82 @@ int32_t KingZoneRaise(Square s, int colour, Square home) {
     }
     // A square with an own piece behind it, seen from the enemy's side.
     const int backRank = colour > 0 ? 7 : 0;
-    if (RankOf(s) != backRank && Board[s + 16 * colour]->colour == colour) raise -= MiddlegameWithQueens() ? 5 : 2;
+    if (RankOf(s) != backRank && cx.board.Board[s + 16 * colour]->colour == colour) raise -= MiddlegameWithQueens(cx) ? 5 : 2;
     return raise;
 }
 
 // Steps 1-7 of the control values for one square.
-void GradeSquare(Square s) {
-    const PieceNode* occupant = Board[s];
+void GradeSquare(EvalContext& cx, Square s) {
+    const PieceNode* occupant = cx.board.Board[s];
     int32_t white = StartControl;
     int32_t black = StartControl;
     uint16_t flags = 0;
 
     // 1. White pawns attacking the square.
-    if (RankOf(s) >= 2 && (HasWhitePawn(s - 15) || HasWhitePawn(s - 17))) {
-        Brd.WhiteSide.squareFlags[s] |= SquareFlag::PawnProtected;
+    if (RankOf(s) >= 2 && (HasWhitePawn(cx, s - 15) || HasWhitePawn(cx, s - 17))) {
+        cx.board.WhiteSide.squareFlags[s] |= SquareFlag::PawnProtected;
         black = 1;
         flags = BoardFlag::WhitePawnAttacks;
         if (IsMinorOf(occupant, White)) flags |= BoardFlag::WhiteProtectedMinor;
     }
     // 2. Black pawns attacking it: white's protection no longer holds.
-    if (RankOf(s) <= 5 && (HasBlackPawn(s + 15) || HasBlackPawn(s + 17))) {
+    if (RankOf(s) <= 5 && (HasBlackPawn(cx, s + 15) || HasBlackPawn(cx, s + 17))) {
         flags |= BoardFlag::BlackPawnAttacks;
         white = 1;
         if (!(flags & BoardFlag::WhitePawnAttacks)) {
-            Brd.BlackSide.squareFlags[s] |= SquareFlag::PawnProtected;
+            cx.board.BlackSide.squareFlags[s] |= SquareFlag::PawnProtected;
             if (IsMinorOf(occupant, Black)) flags |= BoardFlag::BlackProtectedMinor;
         }
-        Brd.WhiteSide.squareFlags[s] &= static_cast<uint8_t>(~SquareFlag::PawnProtected);
+        cx.board.WhiteSide.squareFlags[s] &= static_cast<uint8_t>(~SquareFlag::PawnProtected);
         flags &= static_cast<uint16_t>(~BoardFlag::WhiteProtectedMinor);
     }
     // 3. What stands on the square.
     if (occupant->code == WhitePawnCode) {
         flags |= BoardFlag::WhitePawn;
-        white = !(flags & BoardFlag::BlackPawnAttacks) && Board[s + 16] != EmptyNode ? -2 : 0;
+        white = !(flags & BoardFlag::BlackPawnAttacks) && cx.board.Board[s + 16] != cx.board.EmptyNode() ? -2 : 0;
     } else if (occupant->code == BlackPawnCode) {
         flags |= BoardFlag::BlackPawn;
-        black = !(flags & BoardFlag::WhitePawnAttacks) && Board[s - 16] != EmptyNode ? -2 : 0;
+        black = !(flags & BoardFlag::WhitePawnAttacks) && cx.board.Board[s - 16] != cx.board.EmptyNode() ? -2 : 0;
     } else if (occupant->colour == White) {
         white -= 2;
     } else if (occupant->colour == Black) {
         black -= 2;
     }
     // 4. The centre in the middlegame.
-    if (IsMiddlegame() && IsCentreSquare(s)) {
+    if (IsMiddlegame(cx.board) && IsCentreSquare(s)) {
         flags |= BoardFlag::Centre;
         const uint16_t pawnBits = BoardFlag::WhitePawnAttacks | BoardFlag::BlackPawnAttacks;
         if (!(flags & (pawnBits | BoardFlag::WhitePawn))) white += 2;
         if (!(flags & (pawnBits | BoardFlag::BlackPawn))) black += 2;
     }
     // 5. and 6. Squares around each king are worth more to the enemy.
-    if (InKingZone(s, flags, White, Eval.WhiteKingHome)) black += KingZoneRaise(s, White, Eval.WhiteKingHome);
-    if (InKingZone(s, flags, Black, Eval.BlackKingHome)) white += KingZoneRaise(s, Black, Eval.BlackKingHome);
+    if (InKingZone(cx, s, flags, White, cx.eval.WhiteKingHome)) black += KingZoneRaise(cx, s, White, cx.eval.WhiteKingHome);
+    if (InKingZone(cx, s, flags, Black, cx.eval.BlackKingHome)) white += KingZoneRaise(cx, s, Black, cx.eval.BlackKingHome);
     // 7. Store.
-    WhiteControl(s) = white;
-    BlackControl(s) = black;
-    Eval.BoardFlags[s] = flags;
+    WhiteControl(cx, s) = white;
+    BlackControl(cx, s) = black;
+    cx.eval.BoardFlags[s] = flags;
 }
 
 bool AnyOnBoard(const PieceKind* a, const PieceKind* b) { return a->onBoard + b->onBoard > 0; }
 
 }  // namespace
 
-void AddKnightControl(Square square) {
-    const int32_t bonus = IsMiddlegame() ? 1 : 2;
+void AddKnightControl(EvalContext& cx, Square square) {
+    const int32_t bonus = IsMiddlegame(cx.board) ? 1 : 2;
     int32_t white = 0;
     int32_t black = 0;
     for (int i = 8; i < 16; ++i) {
         const Square target = square + Directions[i];
         if (!IsOnBoard(target)) continue;
-        white += WhiteControl(target) + bonus;
-        black += BlackControl(target) + bonus;
+        white += WhiteControl(cx, target) + bonus;
+        black += BlackControl(cx, target) + bonus;
     }
-    AddTableTerm(KnightType, White, square, white);
-    AddTableTerm(KnightType, Black, square, black);
+    AddTableTerm(cx, KnightType, White, square, white);
+    AddTableTerm(cx, KnightType, Black, square, black);
 }
 
-void AddRayControl(Square start, int step, int directionClass) {
+void AddRayControl(EvalContext& cx, Square start, int step, int directionClass) {
     assert(directionClass >= 0 && directionClass <= 7);
     const int lineType = directionClass < 4 ? RookType : BishopType;
     // A pawn blocks both colours' lines; a minor piece that its own pawns
@@ -170,51 +170,51 @@ void AddRayControl(Square start, int step, int directionClass) {
     int32_t blackSum = 0;
     for (Square target = start + step; IsOnBoard(target); target += step) {
         const Square previous = target - step;
-        const uint16_t flags = Eval.BoardFlags[previous];
-        const int32_t white = WhiteControl(previous) + ((flags & whiteBlockers) ? 0 : whiteSum);
-        const int32_t black = BlackControl(previous) + ((flags & blackBlockers) ? 0 : blackSum);
-        AddTableTerm(QueenType, White, target, white);
-        AddTableTerm(QueenType, Black, target, black);
-        AddTableTerm(lineType, White, target, white);
-        AddTableTerm(lineType, Black, target, black);
+        const uint16_t flags = cx.eval.BoardFlags[previous];
+        const int32_t white = WhiteControl(cx, previous) + ((flags & whiteBlockers) ? 0 : whiteSum);
+        const int32_t black = BlackControl(cx, previous) + ((flags & blackBlockers) ? 0 : blackSum);
+        AddTableTerm(cx, QueenType, White, target, white);
+        AddTableTerm(cx, QueenType, Black, target, black);
+        AddTableTerm(cx, lineType, White, target, white);
+        AddTableTerm(cx, lineType, Black, target, black);
         whiteSum = white;
         blackSum = black;
     }
 }
 
-void BuildSquareControl() {
+void BuildSquareControl(EvalContext& cx) {
     // Control values and flags of every square.
     for (Square s = 0; s <= 0x77; ++s)
-        if (IsOnBoard(s)) GradeSquare(s);
+        if (IsOnBoard(s)) GradeSquare(cx, s);
 
     // 1. Knight mobility.
-    if (AnyOnBoard(WhiteKnightKind, BlackKnightKind))
+    if (AnyOnBoard(cx.board.WhiteKnightKind(), cx.board.BlackKnightKind()))
         for (Square s = 0; s <= 0x77; ++s)
-            if (IsOnBoard(s)) AddKnightControl(s);
+            if (IsOnBoard(s)) AddKnightControl(cx, s);
 
     // 2. Rank and file lines, walked from both ends.
-    if (AnyOnBoard(WhiteQueenKind, BlackQueenKind) || AnyOnBoard(WhiteRookKind, BlackRookKind)) {
+    if (AnyOnBoard(cx.board.WhiteQueenKind(), cx.board.BlackQueenKind()) || AnyOnBoard(cx.board.WhiteRookKind(), cx.board.BlackRookKind())) {
         for (int i = 0; i < 8; ++i) {
-            AddRayControl(MakeSquare(0, i), +1, 0);
-            AddRayControl(MakeSquare(7, i), -1, 1);
-            AddRayControl(MakeSquare(i, 0), +16, 2);
-            AddRayControl(MakeSquare(i, 7), -16, 3);
+            AddRayControl(cx, MakeSquare(0, i), +1, 0);
+            AddRayControl(cx, MakeSquare(7, i), -1, 1);
+            AddRayControl(cx, MakeSquare(i, 0), +16, 2);
+            AddRayControl(cx, MakeSquare(i, 7), -16, 3);
         }
     }
 
     // 3. Diagonals, each walked from its edge squares in both directions.
-    if (AnyOnBoard(WhiteQueenKind, BlackQueenKind) || AnyOnBoard(WhiteBishopKind, BlackBishopKind)) {
+    if (AnyOnBoard(cx.board.WhiteQueenKind(), cx.board.BlackQueenKind()) || AnyOnBoard(cx.board.WhiteBishopKind(), cx.board.BlackBishopKind())) {
         for (int file = 0; file < 7; ++file) {
-            AddRayControl(MakeSquare(file, 0), +17, 4);
-            AddRayControl(MakeSquare(file + 1, 0), +15, 5);
-            AddRayControl(MakeSquare(file, 7), -15, 6);
-            AddRayControl(MakeSquare(file + 1, 7), -17, 7);
+            AddRayControl(cx, MakeSquare(file, 0), +17, 4);
+            AddRayControl(cx, MakeSquare(file + 1, 0), +15, 5);
+            AddRayControl(cx, MakeSquare(file, 7), -15, 6);
+            AddRayControl(cx, MakeSquare(file + 1, 7), -17, 7);
         }
         for (int rank = 1; rank <= 6; ++rank) {
-            AddRayControl(MakeSquare(0, rank), +17, 4);
-            AddRayControl(MakeSquare(0, rank), -15, 6);
-            AddRayControl(MakeSquare(7, rank), -17, 7);
-            AddRayControl(MakeSquare(7, rank), +15, 5);
+            AddRayControl(cx, MakeSquare(0, rank), +17, 4);
+            AddRayControl(cx, MakeSquare(0, rank), -15, 6);
+            AddRayControl(cx, MakeSquare(7, rank), -17, 7);
+            AddRayControl(cx, MakeSquare(7, rank), +15, 5);
         }
     }
 }

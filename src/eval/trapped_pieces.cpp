@@ -34,9 +34,9 @@ constexpr TrapRule TrapRules[] = {
 
 }  // namespace
 
-void PenaliseTrappedPieces() {
+void PenaliseTrappedPieces(EvalContext& cx) {
     for (const TrapRule& rule : TrapRules)
-        if (HasPawnOf(rule.pawnColour, rule.pawn)) AddTableTerm(rule.pieceType, -rule.pawnColour, rule.piece, rule.term);
+        if (HasPawnOf(cx, rule.pawnColour, rule.pawn)) AddTableTerm(cx, rule.pieceType, -rule.pawnColour, rule.piece, rule.term);
 }
 
 }  // namespace vigil

@@ -25,34 +25,34 @@ void AdvanceRoot(SearchNode& root, const SearchNode& child) {
 
 }  // namespace
 
-int PlayGameMove(Move move) {
-    SearchNode& root = Brd.RootNode;
+int PlayGameMove(GameContext& cx, Move move) {
+    SearchNode& root = cx.board.RootNode;
     // 0. Only a legal move of the side to move is played; anything else
     //    leaves the game untouched.
-    if (Board[FromSquareOf(move)]->colour != root.side || !IsGenerated(root, move)) return -1;
-    const uint32_t nodeCount = Brd.NodeCount;
+    if (cx.board.Board[FromSquareOf(move)]->colour != root.side || !IsGenerated(cx, root, move)) return -1;
+    const uint32_t nodeCount = cx.board.NodeCount;
     SearchNode child = root;
-    MakeMove(root, move, child);
-    if (child.captured->type == KingType || IsKingAttacked(root.side)) {
-        UnmakeMove(child);
-        Brd.NodeCount = nodeCount;
+    MakeMove(cx, root, move, child);
+    if (child.captured->type == KingType || IsKingAttacked(cx, root.side)) {
+        UnmakeMove(cx, child);
+        cx.board.NodeCount = nodeCount;
         return -1;
     }
     // 1. The mover's clock stops.
     root.sideInfo->clock.Stop();
     // 2. The child's key and castling rights.
-    UpdateHashKey(child);
-    UpdateCastlingRights(child);
+    UpdateHashKey(cx, child);
+    UpdateCastlingRights(cx, child);
     // 3. The root becomes the position after the move; it has no parent.
     AdvanceRoot(root, child);
     root.parent = nullptr;
     root.ply = 0;
     // 4. The game history grows, or starts again after a capture or pawn move.
-    PushRepetition(HashKey{root.key, root.check}, root.reversibleCount);
+    PushRepetition(*cx.engine, HashKey{root.key, root.check}, root.reversibleCount);
     // 5. The other side's clock runs.
     root.sideInfo->clock.Start();
     // 6. A new move number when white is to move again.
-    if (root.side == White) Srch.MoveNumber += 1;
+    if (root.side == White) cx.engine->MoveNumber += 1;
     return 0;
 }
 

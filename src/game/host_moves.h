@@ -2,11 +2,12 @@
 #pragma once
 
 #include "board/types.h"
+#include "game/position.h"
 
 namespace vigil {
 
 // Plays a (converted) host move on RootNode as a game move. Returns 0, or -1
 // without changing anything when the move is not legal in the game position.
-int PlayGameMove(Move move);
+int PlayGameMove(GameContext& cx, Move move);
 
 }  // namespace vigil

@@ -7,25 +7,25 @@
 
 namespace vigil {
 
-void BuildKeyTables() {
-    std::memset(Brd.KeyStorage, 0, sizeof Brd.KeyStorage);
-    SeedRandom(0);
+void BuildKeyTables(GameContext& cx) {
+    std::memset(cx.board.KeyStorage, 0, sizeof cx.board.KeyStorage);
+    SeedRandom(cx, 0);
     int nextBlock = 0;
     int nextWhiteBlock = 0;
-    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) {
+    for (PieceKind* kind = cx.board.BlackKingKind(); kind != nullptr; kind = kind->kindLink) {
         // Black kinds and the empty kind own whole blocks; white kinds use the
         // off-board half of the black kinds' blocks.
-        kind->keyTable = kind->side > 0 ? Brd.KeyStorage[nextWhiteBlock++] + 8 : Brd.KeyStorage[nextBlock++];
+        kind->keyTable = kind->side > 0 ? cx.board.KeyStorage[nextWhiteBlock++] + 8 : cx.board.KeyStorage[nextBlock++];
         for (int s = 0; s <= 0x77; ++s) {
             if (!IsOnBoard(s)) continue;
-            uint32_t r1 = static_cast<uint32_t>(NextRandom());
-            uint32_t r2 = static_cast<uint32_t>(NextRandom());
-            uint32_t r3 = static_cast<uint32_t>(NextRandom());
+            uint32_t r1 = static_cast<uint32_t>(NextRandom(cx));
+            uint32_t r2 = static_cast<uint32_t>(NextRandom(cx));
+            uint32_t r3 = static_cast<uint32_t>(NextRandom(cx));
             kind->keyTable[s].key = r1 * 65536u + r2;
             kind->keyTable[s].check = static_cast<uint16_t>(r3);
         }
     }
-    std::memset(Brd.EmptySquareTable, 0, sizeof Brd.EmptySquareTable);
+    std::memset(cx.board.EmptySquareTable, 0, sizeof cx.board.EmptySquareTable);
 }
 
 }  // namespace vigil

@@ -14,9 +14,7 @@ namespace vigil {
 
 const char StartPositionText[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq -";
 
-GameState Game;
-
-void ResetGameState() { Game = GameState{}; }
+void ResetGameState(GameState& game) { game = GameState{}; }
 
 namespace {
 
@@ -140,16 +138,16 @@ bool BoardFieldIsValid(const char* field) {
 
 // The first free node among 0..15 and 17..32 whose kind letter is `letter`,
 // else the first free pawn node of the colour switched to the piece's kind.
-PieceNode* TakeNode(int letter, int colour) {
+PieceNode* TakeNode(GameContext& cx, int letter, int colour) {
     for (int i = 0; i < NodePoolSize; ++i) {
-        PieceNode* node = &Brd.NodePool[i];
-        if (node != EmptyNode && node->colour == 0 && node->letter == letter) return node;
+        PieceNode* node = &cx.board.NodePool[i];
+        if (node != cx.board.EmptyNode() && node->colour == 0 && node->letter == letter) return node;
     }
     int pawnLetter = colour > 0 ? 'P' : 'p';
     for (int i = 0; i < NodePoolSize; ++i) {
-        PieceNode* node = &Brd.NodePool[i];
+        PieceNode* node = &cx.board.NodePool[i];
         if (node->colour != 0 || node->letter != pawnLetter) continue;
-        PieceKind* kind = FindPromotedKind(std::toupper(letter), colour);
+        PieceKind* kind = FindPromotedKind(cx, std::toupper(letter), colour);
         if (kind == nullptr) return nullptr;
         node->SetKind(kind);
         return node;
@@ -163,7 +161,7 @@ void XorKey(SearchNode& node, const KeyEntry& entry) {
 }
 
 // Places the pieces of a board field that BoardFieldIsValid accepted.
-void PlaceBoardField(SearchNode& root, const char* field) {
+void PlaceBoardField(GameContext& cx, SearchNode& root, const char* field) {
     int square = 0x70;
     for (const char* p = field; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
@@ -171,11 +169,11 @@ void PlaceBoardField(SearchNode& root, const char* field) {
         if (c == '/') { square -= 24; continue; }
         if (c >= '1' && c <= '8') { square += c - '0'; continue; }
         int colour = std::isupper(c) ? White : Black;
-        PieceNode* node = TakeNode(c, colour);
+        PieceNode* node = TakeNode(cx, c, colour);
         assert(node != nullptr);
         node->colour = colour;
         node->square = square;
-        Board[square] = node;
+        cx.board.Board[square] = node;
         XorKey(root, node->keyTable[square]);
         ++square;
     }
@@ -184,17 +182,17 @@ void PlaceBoardField(SearchNode& root, const char* field) {
 // The square passed over by a double step of the side not to move: empty,
 // on the sixth rank (white to move) or the third (black to move), with that
 // side's pawn in front of it and its start square empty.
-bool EnPassantSquareFits(Square square, int side) {
+bool EnPassantSquareFits(GameContext& cx, Square square, int side) {
     if (square == NoSquare || RankOf(square) != (side == White ? 5 : 2)) return false;
     const int pawnCode = side == White ? BlackPawnCode : WhitePawnCode;
-    return Board[square] == EmptyNode && Board[square + 16 * side] == EmptyNode &&
-           Board[square - 16 * side]->code == pawnCode;
+    return cx.board.Board[square] == cx.board.EmptyNode() && cx.board.Board[square + 16 * side] == cx.board.EmptyNode() &&
+           cx.board.Board[square - 16 * side]->code == pawnCode;
 }
 
 }  // namespace
 
-PieceKind* FindPromotedKind(int upperLetter, int colour) {
-    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) {
+PieceKind* FindPromotedKind(GameContext& cx, int upperLetter, int colour) {
+    for (PieceKind* kind = cx.board.BlackKingKind(); kind != nullptr; kind = kind->kindLink) {
         if (kind->side == colour && std::toupper(kind->letter) == upperLetter &&
             kind->type > PawnType && kind->type != KingType)
             return kind;
@@ -202,7 +200,7 @@ PieceKind* FindPromotedKind(int upperLetter, int colour) {
     return nullptr;
 }
 
-int ParsePosition(const char* text) {
+int ParsePosition(GameContext& cx, const char* text) {
     PositionRecord record{};
     record.side = White;
     record.castling = LineFlag::AllCastling;
@@ -223,13 +221,13 @@ int ParsePosition(const char* text) {
     record.text[boardLength] = '\0';
     if (ParseFields(text + boardLength, record) != 0) return -1;
 
-    Game.Position = record;
-    Brd.WhiteSide.clock.Reset();
-    Brd.BlackSide.clock.Reset();
+    cx.game.Position = record;
+    cx.board.WhiteSide.clock.Reset();
+    cx.board.BlackSide.clock.Reset();
     return 0;
 }
 
-int SetUpPosition(SearchNode& root, const PositionRecord& record) {
+int SetUpPosition(GameContext& cx, SearchNode& root, const PositionRecord& record) {
     if (!BoardFieldIsValid(record.text)) return -1;
 
     // 1. Root flags and key.
@@ -241,95 +239,95 @@ int SetUpPosition(SearchNode& root, const PositionRecord& record) {
     root.key = 0;
     root.check = 0;
     // 2. Lists, board and node pool back to their reset state.
-    ResetBoardModel();
-    Brd.WhiteSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::WhiteCannotWin : 0;
-    Brd.BlackSide.noWinBit = Srch.CurrentOptions.noWinRule ? LineFlag::BlackCannotWin : 0;
+    ResetBoardModel(cx);
+    cx.board.WhiteSide.noWinBit = cx.engine->CurrentOptions.noWinRule ? LineFlag::WhiteCannotWin : 0;
+    cx.board.BlackSide.noWinBit = cx.engine->CurrentOptions.noWinRule ? LineFlag::BlackCannotWin : 0;
     // 3. Pieces.
-    PlaceBoardField(root, record.text);
+    PlaceBoardField(cx, root, record.text);
     // 4. Side to move.
     root.side = record.side;
     if (root.side == Black) root.key ^= 0x80000000u;
     root.otherSide = -root.side;
-    root.sideInfo = SideInfoOf(root.side);
+    root.sideInfo = cx.board.SideInfoOf(root.side);
     root.reversibleCount = record.reversibleCount;
-    Srch.MoveNumber = record.moveNumber;
+    cx.engine->MoveNumber = record.moveNumber;
     // 5. Castling rights, kept only for a king on its home square.
     root.lineFlags |= record.castling;
-    if (Board[SqE1]->kind != WhiteKingKind) root.lineFlags &= ~(LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide);
-    if (Board[SqE8]->kind != BlackKingKind) root.lineFlags &= ~(LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
+    if (cx.board.Board[SqE1]->kind != cx.board.WhiteKingKind()) root.lineFlags &= ~(LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide);
+    if (cx.board.Board[SqE8]->kind != cx.board.BlackKingKind()) root.lineFlags &= ~(LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
     // 6. En passant, kept only where the opponent can just have made a double
     //    step past the square: any other square would let a capture remove
     //    whatever stands behind it.
-    root.epSquare = EnPassantSquareFits(record.epSquare, root.side) ? record.epSquare : NoSquare;
+    root.epSquare = EnPassantSquareFits(cx, record.epSquare, root.side) ? record.epSquare : NoSquare;
     if (root.epSquare != NoSquare) root.nodeFlags |= NodeFlag::EnPassant;
     // 7-8. Sentinels (reset above) and piece lists.
-    BuildPieceLists();
+    BuildPieceLists(cx);
     // 9. Values.
-    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) kind->currentValue = kind->baseValue;
+    for (PieceKind* kind = cx.board.BlackKingKind(); kind != nullptr; kind = kind->kindLink) kind->currentValue = kind->baseValue;
     // 10. Search fields of the root.
     root.pendingTop = root.pending;
     root.genCursor = &root.sideInfo->head;
     root.futilityMargin = -MaxScore;
-    root.captured = EmptyNode;
+    root.captured = cx.board.EmptyNode();
     root.killers[0] = NullMove;
     root.ply = 0;
     // 11. The game history starts with this position.
-    PushRepetition(HashKey{root.key, root.check}, root.reversibleCount);
+    PushRepetition(*cx.engine, HashKey{root.key, root.check}, root.reversibleCount);
     // 12. The engine plays the side not to move until a think says otherwise.
-    Brd.EngineColour = root.otherSide;
+    cx.board.EngineColour = root.otherSide;
     // 13. Counters.
-    SaveBoard();
-    RestoreBoard();
+    SaveBoard(cx);
+    RestoreBoard(cx);
     // 14. Mating material.
     root.lineFlags &= ~(LineFlag::WhiteCannotWin | LineFlag::BlackCannotWin);
-    root.lineFlags |= MatingMaterialFlags();
+    root.lineFlags |= MatingMaterialFlags(cx);
     return 0;
 }
 
-int SetPosition(const char* text) {
-    if (ParsePosition(text) != 0) return -1;
-    return SetUpPosition(Brd.RootNode, Game.Position);
+int SetPosition(GameContext& cx, const char* text) {
+    if (ParsePosition(cx, text) != 0) return -1;
+    return SetUpPosition(cx, cx.board.RootNode, cx.game.Position);
 }
 
-void SaveBoard() {
-    std::memcpy(Game.Snapshot.board, Brd.BoardStorage, sizeof Game.Snapshot.board);
-    std::memcpy(static_cast<void*>(Game.Snapshot.nodes), Brd.NodePool, sizeof Game.Snapshot.nodes);
-    Game.Snapshot.whiteFirst = Brd.WhiteSide.head.next;
-    Game.Snapshot.blackFirst = Brd.BlackSide.head.next;
+void SaveBoard(GameContext& cx) {
+    std::memcpy(cx.game.Snapshot.board, cx.board.Board.storage, sizeof cx.game.Snapshot.board);
+    std::memcpy(static_cast<void*>(cx.game.Snapshot.nodes), cx.board.NodePool, sizeof cx.game.Snapshot.nodes);
+    cx.game.Snapshot.whiteFirst = cx.board.WhiteSide.head.next;
+    cx.game.Snapshot.blackFirst = cx.board.BlackSide.head.next;
 }
 
-void RestoreBoard() {
-    std::memcpy(Brd.BoardStorage, Game.Snapshot.board, sizeof Game.Snapshot.board);
-    std::memcpy(static_cast<void*>(Brd.NodePool), Game.Snapshot.nodes, sizeof Game.Snapshot.nodes);
-    Brd.WhiteSide.head.next = Game.Snapshot.whiteFirst;
-    Brd.BlackSide.head.next = Game.Snapshot.blackFirst;
+void RestoreBoard(GameContext& cx) {
+    std::memcpy(cx.board.Board.storage, cx.game.Snapshot.board, sizeof cx.game.Snapshot.board);
+    std::memcpy(static_cast<void*>(cx.board.NodePool), cx.game.Snapshot.nodes, sizeof cx.game.Snapshot.nodes);
+    cx.board.WhiteSide.head.next = cx.game.Snapshot.whiteFirst;
+    cx.board.BlackSide.head.next = cx.game.Snapshot.blackFirst;
 
-    Brd.NonPawnMaterial = -2 * WhiteKingKind->baseValue;
-    for (PieceKind* kind = BlackKingKind; kind != nullptr; kind = kind->kindLink) kind->onBoard = 0;
-    Brd.WhiteSide.pawnsOnFile = FileCounts{};
-    Brd.BlackSide.pawnsOnFile = FileCounts{};
-    Brd.PieceTotal = 0;
+    cx.board.NonPawnMaterial = -2 * cx.board.WhiteKingKind()->baseValue;
+    for (PieceKind* kind = cx.board.BlackKingKind(); kind != nullptr; kind = kind->kindLink) kind->onBoard = 0;
+    cx.board.WhiteSide.pawnsOnFile = FileCounts{};
+    cx.board.BlackSide.pawnsOnFile = FileCounts{};
+    cx.board.PieceTotal = 0;
     for (int colour : {White, Black}) {
-        for (PieceNode* node : PiecesOf(colour)) {
+        for (PieceNode* node : cx.board.PiecesOf(colour)) {
             node->kind->onBoard += 1;
-            Brd.PieceTotal += 1;
+            cx.board.PieceTotal += 1;
             if (node->type == PawnType)
-                SideInfoOf(colour)->pawnsOnFile[node->square & 7] += 1;
+                cx.board.SideInfoOf(colour)->pawnsOnFile[node->square & 7] += 1;
             else
-                Brd.NonPawnMaterial += node->baseValue;
+                cx.board.NonPawnMaterial += node->baseValue;
         }
     }
-    RebuildOccupancy();
+    RebuildOccupancy(cx);
 }
 
-PositionText WritePositionText(const SearchNode& root) {
+PositionText WritePositionText(GameContext& cx, const SearchNode& root) {
     PositionText out{};
     char* p = out.text;
     for (int rank = 7; rank >= 0; --rank) {
         int empty = 0;
         for (int file = 0; file < 8; ++file) {
-            const PieceNode* node = Board[MakeSquare(file, rank)];
-            if (node == EmptyNode) {
+            const PieceNode* node = cx.board.Board[MakeSquare(file, rank)];
+            if (node == cx.board.EmptyNode()) {
                 ++empty;
                 continue;
             }

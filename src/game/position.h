@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/search_node.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -24,31 +25,35 @@ struct SavedBoard {
     PieceNode* blackFirst;
 };
 
-// The game layer's state in one record, Game: the position text last parsed
-// and the board as the last set-up saved it.
+// The game layer's state: the position text last parsed and the board as
+// the last set-up saved it.
 struct GameState {
     PositionRecord Position;
     SavedBoard Snapshot;
 };
 
-extern GameState Game;
+// What the functions of the game layer are handed: the search context that
+// holds the game position, with the game layer's own state.
+struct GameContext : SearchContext {
+    GameState game;
+};
 
 // Resets the game layer's state to what the module holds when it is loaded.
 // The key tables are the board's (BoardState) and stay until the next
 // NewGame.
-void ResetGameState();
+void ResetGameState(GameState& game);
 
 extern const char StartPositionText[];
 
 // Parses a position text (null: the start position) into `Position`.
 // Returns 0, or -1 for malformed text; on -1 nothing the engine holds changes.
-int ParsePosition(const char* text);
+int ParsePosition(GameContext& cx, const char* text);
 
 // Builds the board, the lists, the counters, `root` and the repetition list
 // from the record. Returns -1, without touching any state, when the board
 // field is malformed: wrong rank lengths, an unknown letter, too many pieces
 // of a colour, not exactly one king per colour, or a pawn on rank 1 or 8.
-int SetUpPosition(SearchNode& root, const PositionRecord& record);
+int SetUpPosition(GameContext& cx, SearchNode& root, const PositionRecord& record);
 
 // A position text as written back: at most 71 characters of board field,
 // the side, castling and en-passant fields and the terminator.
@@ -61,19 +66,19 @@ struct PositionText {
 // field, "w" or "b", the castling field from the node's castling flags (call
 // UpdateCastlingRights first for rights that follow the pieces) and the
 // en-passant square, or "-". SetPosition reads it back as the same position.
-PositionText WritePositionText(const SearchNode& root);
+PositionText WritePositionText(GameContext& cx, const SearchNode& root);
 
 // The host's operation: parse, then set up on RootNode.
-int SetPosition(const char* text);
+int SetPosition(GameContext& cx, const char* text);
 
-void SaveBoard();
+void SaveBoard(GameContext& cx);
 // Copies the snapshot back and recounts onBoard, pawnsOnFile,
 // NonPawnMaterial and PieceTotal from the lists.
-void RestoreBoard();
+void RestoreBoard(GameContext& cx);
 
 // The first kind along the chain of the colour whose upper-cased letter is
 // `upperLetter` and whose type is knight, bishop, rook or queen; null if none.
-PieceKind* FindPromotedKind(int upperLetter, int colour);
+PieceKind* FindPromotedKind(GameContext& cx, int upperLetter, int colour);
 
 
 }  // namespace vigil

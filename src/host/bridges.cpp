@@ -8,10 +8,10 @@
 
 namespace vigil {
 
-void BuildBoardImage(uint8_t image[BoardImageSize]) {
+void BuildBoardImage(const BoardState& board, uint8_t image[BoardImageSize]) {
     for (int i = 0; i < BoardImageSize; ++i) {
-        const PieceNode* node = Board[MakeSquare(i % 8, i / 8)];
-        if (node == EmptyNode) {
+        const PieceNode* node = board.Board[MakeSquare(i % 8, i / 8)];
+        if (node == board.EmptyNode()) {
             image[i] = 0;
             continue;
         }
@@ -19,31 +19,35 @@ void BuildBoardImage(uint8_t image[BoardImageSize]) {
     }
 }
 
-void LineReportBridge(int depth, int score, const Move* line, int failHigh) {
-    if (Iface.HostCalls.ReportLine == nullptr) return;
+void LineReportBridge(SearchContext& cx, int depth, int score, const Move* line, int failHigh) {
+    const HostCallbacks& calls = DefaultEngine().host.HostCalls;
+    if (calls.ReportLine == nullptr) return;
     // The node count goes first, so the host can show it beside the line.
-    if (Iface.HostCalls.ReportNodes != nullptr) Iface.HostCalls.ReportNodes(static_cast<int>(Brd.NodeCount));
-    Iface.HostCalls.ReportLine(Srch.LinesDone, depth, score, Srch.ThinkClock.Elapsed(), line, failHigh);
+    if (calls.ReportNodes != nullptr) calls.ReportNodes(static_cast<int>(cx.board.NodeCount));
+    calls.ReportLine(cx.search.LinesDone, depth, score, cx.search.ThinkClock.Elapsed(), line, failHigh);
 }
 
 void CurrentMoveBridge(int depth, const SearchNode* node) {
-    if (Iface.HostCalls.ReportCurrentMove == nullptr) return;
+    const HostCallbacks& calls = DefaultEngine().host.HostCalls;
+    if (calls.ReportCurrentMove == nullptr) return;
     Move move = node != nullptr ? node->lastMove() : NullMove;
-    Iface.HostCalls.ReportCurrentMove(depth, static_cast<int>(move), 0);
+    calls.ReportCurrentMove(depth, static_cast<int>(move), 0);
 }
 
-int BoardProbeBridge(int side, Square epSquare, int* result) {
-    if (Iface.HostCalls.ProbeEndgame == nullptr) return 0;
+int BoardProbeBridge(SearchContext& cx, int side, Square epSquare, int* result) {
+    const HostCallbacks& calls = DefaultEngine().host.HostCalls;
+    if (calls.ProbeEndgame == nullptr) return 0;
     uint8_t image[BoardImageSize];
-    BuildBoardImage(image);
+    BuildBoardImage(cx.board, image);
     int blackToMove = side <= 0 ? 1 : 0;
-    return Iface.HostCalls.ProbeEndgame(image, blackToMove, HostSquareIndex(epSquare), result);
+    return calls.ProbeEndgame(image, blackToMove, HostSquareIndex(epSquare), result);
 }
 
 int TimerBridge(int limit, int extendedLimit) {
-    if (Iface.HostCalls.SetTimer == nullptr) return 0;
-    Store(Iface.PendingExtension, extendedLimit - limit);
-    return Iface.HostCalls.SetTimer(limit);
+    HostState& host = DefaultEngine().host;
+    if (host.HostCalls.SetTimer == nullptr) return 0;
+    Store(host.PendingExtension, extendedLimit - limit);
+    return host.HostCalls.SetTimer(limit);
 }
 
 }  // namespace vigil

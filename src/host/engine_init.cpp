@@ -25,18 +25,19 @@ void InitialiseEngine(const HostCallbacks* callbacks, EngineFunctions* functions
         functions->GetDefaultOptions = operations::GetDefaultOptions;
         functions->ClearHash = operations::ClearHash;
     }
+    ModuleEngine& module = DefaultEngine();
     // 2. The host's callbacks, copied so its table need not outlive the call.
-    Iface.HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
+    module.host.HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
     // 3. Options back to the defaults.
-    Srch.CurrentOptions = DefaultOptions;
-    Eval.Contempt = DefaultOptions.contempt;
+    module.engine.CurrentOptions = DefaultOptions;
+    module.context.eval.Contempt = DefaultOptions.contempt;
     // 4. Think's threshold for a quick move.
-    Srch.QuickMoveThreshold = -MaxScore;
+    module.engine.QuickMoveThreshold = -MaxScore;
     // 5. The engine's report hooks lead to the host through the bridges.
-    Srch.LineReportHook = LineReportBridge;
-    Srch.CurrentMoveHook = CurrentMoveBridge;
-    Srch.BoardProbeHook = BoardProbeBridge;
-    Srch.TimerHook = TimerBridge;
+    module.engine.LineReportHook = LineReportBridge;
+    module.engine.CurrentMoveHook = CurrentMoveBridge;
+    module.engine.BoardProbeHook = BoardProbeBridge;
+    module.engine.TimerHook = TimerBridge;
 }
 
 }  // namespace vigil

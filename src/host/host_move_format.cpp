@@ -20,10 +20,10 @@ int UnderPromotionShift(int letter) {
 
 }  // namespace
 
-Move ConvertHostMove(int hostMove, int promotionLetter) {
+Move ConvertHostMove(const BoardState& board, int hostMove, int promotionLetter) {
     Move move = static_cast<Move>(hostMove & 0xFFFF);
     int from = FromSquareOf(move);
-    if (Board[from]->type != PawnType) return move;
+    if (board.Board[from]->type != PawnType) return move;
     int shift = UnderPromotionShift(promotionLetter & 0xFF);
     int to = ToByteOf(move);  // signed 8-bit
     if (to >= 0x70)

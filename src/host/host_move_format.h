@@ -2,6 +2,7 @@
 // promotion given separately as a letter.
 #pragma once
 
+#include "board/board.h"
 #include "board/types.h"
 
 namespace vigil {
@@ -12,6 +13,6 @@ namespace vigil {
 // board by 0x10, 0x20 or 0x30 (8-bit arithmetic that wraps). Any other letter,
 // "Q" and lower case included, leaves the move as given: a pawn reaching the
 // last rank then becomes a queen.
-Move ConvertHostMove(int hostMove, int promotionLetter);
+Move ConvertHostMove(const BoardState& board, int hostMove, int promotionLetter);
 
 }  // namespace vigil

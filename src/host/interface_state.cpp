@@ -9,17 +9,27 @@
 
 namespace vigil {
 
-HostState Iface;
+ModuleEngine::ModuleEngine() {
+    context.engine = &engine;
+    LoadBoardState(context);
+}
+
+ModuleEngine& DefaultEngine() {
+    static ModuleEngine module;
+    return module;
+}
 
 void ResetEngineState() {
-    ResetBoardState();
-    ResetEvaluationState();
-    ResetSearchState();
-    ResetGameState();
+    ModuleEngine& module = DefaultEngine();
+    ResetBoardState(module.context);
+    ResetEvaluationState(module.context.eval);
+    ResetThinkState(module.context.search);
+    ResetEngineShared(module.engine);
+    ResetGameState(module.context.game);
     // The host's own record, built afresh from its member initializers (it
     // holds an atomic, so it cannot be assigned).
-    std::destroy_at(&Iface);
-    std::construct_at(&Iface);
+    std::destroy_at(&module.host);
+    std::construct_at(&module.host);
 }
 
 }  // namespace vigil

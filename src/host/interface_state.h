@@ -1,14 +1,16 @@
-// What only the host's side of the engine keeps, in one record, Iface, over
-// the think's limits and flags and the options (members of the search's
-// state) that the operations set; and the one full reset of the engine.
+// The module's one engine, behind EngineInit: the engine's shared state, the
+// context of its game position and what only the host's side of it keeps;
+// and the one full reset of it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "host/engine_api.h"
+#include "game/position.h"
 #include "search/limits.h"
 #include "search/options.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -21,7 +23,20 @@ struct HostState {
     bool PositionReady = false;
 };
 
-extern HostState Iface;
+// The engine that the operations drive. Its context searches the game
+// position; the context's engine pointer leads to `engine`.
+struct ModuleEngine {
+    ModuleEngine();
+    ModuleEngine(const ModuleEngine&) = delete;
+    ModuleEngine& operator=(const ModuleEngine&) = delete;
+
+    Engine engine;
+    GameContext context;
+    HostState host;
+};
+
+// The module's engine: the one that EngineInit hands to the host.
+ModuleEngine& DefaultEngine();
 
 // The one full reset: every layer's state back to what the module holds
 // when it is loaded (no table, no position ready, default options, no hooks,

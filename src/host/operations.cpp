@@ -20,23 +20,27 @@
 namespace vigil::operations {
 
 uint32_t NewGame(uint32_t hashBytes, int probeLimit) {
-    Srch.ProbePieceLimit = probeLimit;
-    BuildKeyTables();
+    Engine& engine = DefaultEngine().engine;
+    GameContext& cx = DefaultEngine().context;
+    engine.ProbePieceLimit = probeLimit;
+    BuildKeyTables(cx);
     // A host that starts another game without FreeHash gets the old table
     // released here rather than leaked.
-    FreeTable();
-    return AllocateTable(hashBytes == 0 ? DefaultHashBytes : hashBytes);
+    FreeTable(engine);
+    return AllocateTable(engine, hashBytes == 0 ? DefaultHashBytes : hashBytes);
 }
 
-void FreeHash() { FreeTable(); }
+void FreeHash() { FreeTable(DefaultEngine().engine); }
 
 // A host that sets a position before its first NewGame gets the key tables
 // built here (the same keys NewGame builds) rather than a crash on missing keys.
 // A rejected text leaves the previous position, and whether there is one.
 int SetPosition(const char* text) {
-    if (BlackKingKind->keyTable == nullptr) BuildKeyTables();
-    const int result = vigil::SetPosition(text);
-    if (result == 0) Iface.PositionReady = true;
+    GameContext& cx = DefaultEngine().context;
+    HostState& host = DefaultEngine().host;
+    if (cx.board.BlackKingKind()->keyTable == nullptr) BuildKeyTables(cx);
+    const int result = vigil::SetPosition(cx, text);
+    if (result == 0) host.PositionReady = true;
     return result;
 }
 
@@ -44,15 +48,18 @@ int SetPosition(const char* text) {
 // in the game position (playing it would corrupt the board), or when there
 // is no position yet (the board holds nothing to read the move against).
 int PlayMove(int move, int promotionLetter) {
-    if (!Iface.PositionReady) return -1;
-    return PlayGameMove(ConvertHostMove(move, promotionLetter));
+    GameContext& cx = DefaultEngine().context;
+    HostState& host = DefaultEngine().host;
+    if (!host.PositionReady) return -1;
+    return PlayGameMove(cx, ConvertHostMove(cx.board, move, promotionLetter));
 }
 
 void SetTimeControl(int controlType, int param1, int param2, int param3, int param4) {
-    Srch.TimeControl = {controlType, param1, param2, param3, param4};
+    Engine& engine = DefaultEngine().engine;
+    engine.TimeControl = {controlType, param1, param2, param3, param4};
 }
 
-void SetMoveNumber(int moveNumber) { Srch.MoveNumber = moveNumber; }
+void SetMoveNumber(int moveNumber) { DefaultEngine().engine.MoveNumber = moveNumber; }
 
 // The chosen move reaches the host through the last reported line; the
 // result is what the final cancelling timer call returned. Without a
@@ -60,38 +67,45 @@ void SetMoveNumber(int moveNumber) { Srch.MoveNumber = moveNumber; }
 // successful SetPosition there is nothing sound to search: Go returns 0 at
 // once, reports nothing, arms no timer and changes nothing.
 int Go(int linesWanted, int mode) {
-    if (Srch.TranspositionTable.entries == nullptr || !Iface.PositionReady) return 0;
-    Brd.EngineColour = Brd.RootNode.side;
-    Store(Srch.ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
-    int result = Think(linesWanted, mode);
-    Store(Srch.ThinkMode, ThinkModeValue::Idle);
+    Engine& engine = DefaultEngine().engine;
+    GameContext& cx = DefaultEngine().context;
+    HostState& host = DefaultEngine().host;
+    if (engine.TranspositionTable.entries == nullptr || !host.PositionReady) return 0;
+    cx.board.EngineColour = cx.board.RootNode.side;
+    Store(engine.ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
+    int result = Think(cx, linesWanted, mode);
+    Store(engine.ThinkMode, ThinkModeValue::Idle);
     return result;
 }
 
 int PonderHit() {
-    if (Load(Srch.MayStop) == 1 && Load(Srch.BudgetSpent) == 1) Store(Srch.StopRequested, 1);
-    Store(Srch.ThinkMode, ThinkModeValue::OwnTime);
-    const int32_t limit = Load(Srch.TimerLimit);
-    if (limit > 0 && Srch.TimerHook != nullptr) return Srch.TimerHook(limit, Load(Srch.ExtendedLimit));
+    Engine& engine = DefaultEngine().engine;
+    if (Load(engine.MayStop) == 1 && Load(engine.BudgetSpent) == 1) Store(engine.StopRequested, 1);
+    Store(engine.ThinkMode, ThinkModeValue::OwnTime);
+    const int32_t limit = Load(engine.TimerLimit);
+    if (limit > 0 && engine.TimerHook != nullptr) return engine.TimerHook(limit, Load(engine.ExtendedLimit));
     return 1;
 }
 
 int StopNow() {
-    Store(Srch.StopRequested, 1);
-    Store(Srch.ThinkMode, ThinkModeValue::OwnTime);
+    Engine& engine = DefaultEngine().engine;
+    Store(engine.StopRequested, 1);
+    Store(engine.ThinkMode, ThinkModeValue::OwnTime);
     return 1;
 }
 
 // Stops the think, or grants the one extension the timer bridge kept back
 // while the best line is still in doubt; a second TimeUp always stops.
 int TimeUp() {
-    int32_t extension = Iface.PendingExtension.exchange(0, std::memory_order_relaxed);
-    if (Load(Srch.MayStop) == 1 || extension == 0) {
-        Store(Srch.StopRequested, 1);
+    Engine& engine = DefaultEngine().engine;
+    HostState& host = DefaultEngine().host;
+    int32_t extension = host.PendingExtension.exchange(0, std::memory_order_relaxed);
+    if (Load(engine.MayStop) == 1 || extension == 0) {
+        Store(engine.StopRequested, 1);
         return extension;
     }
-    if (Iface.HostCalls.SetTimer == nullptr) return extension;
-    return Iface.HostCalls.SetTimer(extension);
+    if (host.HostCalls.SetTimer == nullptr) return extension;
+    return host.HostCalls.SetTimer(extension);
 }
 
 // Contempt and the root floor are scores: outside these ranges they would
@@ -100,11 +114,13 @@ int TimeUp() {
 constexpr int32_t LargestContempt = 1000;
 
 void SetOptions(const int32_t* options) {
+    Engine& engine = DefaultEngine().engine;
+    GameContext& cx = DefaultEngine().context;
     if (options == nullptr) return;
     const int32_t contempt = std::clamp(options[4], -LargestContempt, LargestContempt);
     const int32_t rootFloor = std::clamp(options[5], -MaxScore, MaxScore);
-    Srch.CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
-    Eval.Contempt = contempt;
+    engine.CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
+    cx.eval.Contempt = contempt;
 }
 
 void GetDefaultOptions(int32_t* options) {
@@ -115,6 +131,6 @@ void GetDefaultOptions(int32_t* options) {
     for (int i = 0; i < 7; ++i) options[i] = values[i];
 }
 
-int ClearHash() { return ClearTable(); }
+int ClearHash() { return ClearTable(DefaultEngine().engine); }
 
 }  // namespace vigil::operations

@@ -18,18 +18,18 @@ constexpr int32_t CaptureAllowances = LineFlag::WhiteCaptureAllowance | LineFlag
 constexpr int ExchangeFutility = 40;
 
 // Seeds the node's stack for CaptureSearch; the last push is tried first.
-void SeedCaptures(SearchNode& node, const Move* killers) {
+void SeedCaptures(SearchContext& cx, SearchNode& node, const Move* killers) {
     // 1. Capturing killers only.
     if (IsMove(killers[0])) {
-        if (IsMove(killers[1]) && Board[ToSquareOf(killers[1])] != EmptyNode && !HasHint(node))
-            PushCandidate(node, killers[1]);
-        if (Board[ToSquareOf(killers[0])] != EmptyNode) PushCandidate(node, killers[0]);
+        if (IsMove(killers[1]) && cx.board.Board[ToSquareOf(killers[1])] != cx.board.EmptyNode() && !HasHint(node))
+            PushCandidate(cx, node, killers[1]);
+        if (cx.board.Board[ToSquareOf(killers[0])] != cx.board.EmptyNode()) PushCandidate(cx, node, killers[0]);
     }
     // 2. A pawn takes the piece that just moved, or the remembered reply there.
     const Square last = DecodeToSquare(node.lastTo);
-    PushPawnCaptureOn(node, last);
+    PushPawnCaptureOn(cx, node, last);
     // 3. A pawn takes the threatening piece.
-    if (HasThreat(node) && node.threatFrom != last) PushPawnCaptureOn(node, node.threatFrom);
+    if (HasThreat(node) && node.threatFrom != last) PushPawnCaptureOn(cx, node, node.threatFrom);
     // 4. The inherited hint.
     if (HasHint(node)) node.Push(node.hint());
 }
@@ -37,7 +37,7 @@ void SeedCaptures(SearchNode& node, const Move* killers) {
 // The child's score when the capture gets a full capture search (allowance
 // left): a capture that creates a fresh threat is answered only by
 // recaptures on its square.
-int FullCaptureChild(SearchNode& node, SearchNode& child, Move move, bool capturesOnTarget, int alpha,
+int FullCaptureChild(SearchContext& cx, SearchNode& node, SearchNode& child, Move move, bool capturesOnTarget, int alpha,
                      int childAlpha, Move* childLine) {
     const Square from = FromSquareOf(move);
     const Square to = ToSquareOf(move);
@@ -47,25 +47,25 @@ int FullCaptureChild(SearchNode& node, SearchNode& child, Move move, bool captur
         if (node.threatTarget->type == KingType) return MaxScore;
     }
     // 2. What the capturing piece threatens now.
-    const Square t = FindThreat(to, Board[to], HasHint(child) ? ThreatsOnKing : ThreatsAboveOwnClass);
+    const Square t = FindThreat(cx, to, cx.board.Board[to], HasHint(child) ? ThreatsOnKing : ThreatsAboveOwnClass);
     // 3. Full capture search, or only the exchange on this square.
-    if (t == NoSquare || (HasHint(child) && (Board[t]->type != KingType || node.threatTarget->type == KingType)))
-        return CaptureSearch(child, -alpha, childAlpha, node.killers, childLine);
-    return ExchangeSearch(child, -alpha, childAlpha, nullptr);
+    if (t == NoSquare || (HasHint(child) && (cx.board.Board[t]->type != KingType || node.threatTarget->type == KingType)))
+        return CaptureSearch(cx, child, -alpha, childAlpha, node.killers, childLine);
+    return ExchangeSearch(cx, child, -alpha, childAlpha, nullptr);
 }
 
 }  // namespace
 
-int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* line) {
+int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* killers, Move* line) {
     if (node.ply >= MaxPly) return node.staticScore;
     // 1. Stand pat.
     if (node.staticScore > alpha) {
         if (node.staticScore >= beta) return node.staticScore;
         alpha = node.staticScore;
     }
-    node.futilityMargin = Brd.FutilityBase + alpha - node.staticScore;
+    node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
     // 2. Seed the stack.
-    SeedCaptures(node, killers);
+    SeedCaptures(cx, node, killers);
     // 3. The move loop.
     TriedList tried;
     bool collecting = true;
@@ -73,18 +73,18 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
     child.killers[0] = child.killers[1] = NullMove;
     Move childLine[LineLength];
     // 3.1-3.3 Fetch; futility and duplicates.
-    const auto isFutile = [&node](const PieceNode* mover, Square from, Square to) {
-        return GainIsFutile(node, mover, from, to);
+    const auto isFutile = [&cx, &node](const PieceNode* mover, Square from, Square to) {
+        return GainIsFutile(cx, node, mover, from, to);
     };
     LoopMove m;
     for (;;) {
-        if (!NextLoopMove<false>(node, tried, collecting, NextCapture, isFutile, nullptr, m)) return alpha;
+        if (!NextLoopMove<false>(cx, node, tried, collecting, NextCapture, isFutile, nullptr, m)) return alpha;
         const Move move = m.move;
         const Square to = m.to;
         // 3.4 Play it.
-        const bool capturesOnTarget = Board[to] != EmptyNode;
+        const bool capturesOnTarget = cx.board.Board[to] != cx.board.EmptyNode();
         const int moverType = m.mover->type;
-        MakeMove(node, move, child);
+        MakeMove(cx, node, move, child);
         childLine[0] = NullMove;
         int childScore;
         if (child.lineFlags & LineFlag::Decided) {
@@ -99,13 +99,13 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
                 child.lineFlags &= node.sideInfo->lineFlagMask;
                 if ((child.lineFlags & CaptureAllowances) &&
                     (move != node.hint() || (node.lineFlags & LineFlag::HintFullCaptures)))
-                    childScore = FullCaptureChild(node, child, move, capturesOnTarget, alpha, childAlpha, childLine);
+                    childScore = FullCaptureChild(cx, node, child, move, capturesOnTarget, alpha, childAlpha, childLine);
                 else
-                    childScore = ExchangeSearch(child, -alpha, childAlpha, nullptr);
+                    childScore = ExchangeSearch(cx, child, -alpha, childAlpha, nullptr);
             }
         }
         // 3.8 Result.
-        UnmakeMove(child);
+        UnmakeMove(cx, child);
         const int score = -childScore;
         if (score <= alpha) continue;
         RememberBetterMove(node, killers, move, to == DecodeToSquare(node.lastTo), moverType);
@@ -113,11 +113,11 @@ int CaptureSearch(SearchNode& node, int beta, int alpha, Move* killers, Move* li
         line[1] = NullMove;
         alpha = score;
         if (score >= beta) return score;
-        node.futilityMargin = Brd.FutilityBase + score - node.staticScore;
+        node.futilityMargin = cx.board.FutilityBase + score - node.staticScore;
     }
 }
 
-int ExchangeSearch(SearchNode& node, int beta, int alpha, Move* out) {
+int ExchangeSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* out) {
     if (node.ply >= MaxPly) return node.staticScore;
     // 1. Stand pat.
     if (node.staticScore > alpha) {
@@ -126,24 +126,24 @@ int ExchangeSearch(SearchNode& node, int beta, int alpha, Move* out) {
     }
     // 2. The square of the last move and its piece.
     const Square s = DecodeToSquare(node.lastTo);
-    const PieceNode* victim = Board[s];
+    const PieceNode* victim = cx.board.Board[s];
     // 3. Futility: the victim cannot bring the side to move near alpha.
-    if (Brd.SideToMoveBonus + alpha - victim->score - node.staticScore >= ExchangeFutility) return alpha;
+    if (cx.board.SideToMoveBonus + alpha - victim->score - node.staticScore >= ExchangeFutility) return alpha;
     // 4. The attackers after the cursor, cheapest first. Each capture is
     //    taken back before the next attacker is asked for, so the board is
     //    the same at every call and the attackers are found once.
     SearchNode child;
     child.killers[0] = NullMove;
-    AttackerList attackers(s, node.genCursor);
+    AttackerList attackers(cx, s, node.genCursor);
     Square attacker = attackers.Next();
     // 5. Each attacker takes, answered by the same search.
     while (attacker != NoSquare) {
-        node.genCursor = Board[attacker];
+        node.genCursor = cx.board.Board[attacker];
         const Move move = MakeMoveValue(attacker, s);
-        MakeMove(node, move, child);
+        MakeMove(cx, node, move, child);
         const int childScore = (child.lineFlags & LineFlag::Decided) ? child.staticScore
-                                                                     : ExchangeSearch(child, -alpha, -beta, nullptr);
-        UnmakeMove(child);
+                                                                     : ExchangeSearch(cx, child, -alpha, -beta, nullptr);
+        UnmakeMove(cx, child);
         const int score = -childScore;
         if (score > alpha) {
             if (out != nullptr) *out = move;
@@ -156,21 +156,21 @@ int ExchangeSearch(SearchNode& node, int beta, int alpha, Move* out) {
     return alpha;
 }
 
-bool ThreatStillWorks(SearchNode& child, Move threat) {
+bool ThreatStillWorks(SearchContext& cx, SearchNode& child, Move threat) {
     // 1. The square of the move just made, and the lines to the threat's target.
     const Square c = DecodeToSquare(child.lastTo);
     const int bits = AttackBits(ToSquareOf(threat) - c);
     // 2. Neither the moved nor the captured piece bears on the target: unchanged.
-    if ((Board[c]->attackBit & bits) == 0 &&
-        (child.captured == EmptyNode || (child.captured->attackBit & bits) == 0))
+    if ((cx.board.Board[c]->attackBit & bits) == 0 &&
+        (child.captured == cx.board.EmptyNode() || (child.captured->attackBit & bits) == 0))
         return true;
     // 3. Play the threat and see whether recapturing pays.
     SearchNode local;
     local.killers[0] = NullMove;
-    MakeMove(child, threat, local);
+    MakeMove(cx, child, threat, local);
     const int e = std::max(-child.staticScore, local.staticScore);
-    const int f = ExchangeSearch(local, e + 1, e, nullptr);
-    UnmakeMove(local);
+    const int f = ExchangeSearch(cx, local, e + 1, e, nullptr);
+    UnmakeMove(cx, local);
     return f <= e;
 }
 

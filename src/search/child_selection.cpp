@@ -26,22 +26,22 @@ bool IsCastlingMove(Move move, int moverType) {
 
 // The host's endgame database scores the child: 0 for a draw, a win in n
 // moves 9999 - 2n, a loss in n moves -10000 + 2n.
-bool AskHost(SearchCall& call, int& childScore) {
+bool AskHost(SearchContext& cx, SearchCall& call, int& childScore) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
-    if (IsAttacked(node, KingNodeOf(node.side)->square)) {
+    if (IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square)) {
         childScore = MaxScore;
         return true;
     }
     Square epArg = 0;
     if (child.nodeFlags & NodeFlag::EnPassant) {
-        const PieceKind* pawn = child.side > 0 ? WhitePawnKind : BlackPawnKind;
+        const PieceKind* pawn = child.side > 0 ? cx.board.WhitePawnKind() : cx.board.BlackPawnKind();
         const int behind = -16 * child.side;
-        if (Board[child.epSquare + behind + 1]->kind == pawn || Board[child.epSquare + behind - 1]->kind == pawn)
+        if (cx.board.Board[child.epSquare + behind + 1]->kind == pawn || cx.board.Board[child.epSquare + behind - 1]->kind == pawn)
             epArg = child.epSquare;
     }
     int distance = 0;
-    if (Srch.BoardProbeHook(child.side, epArg, &distance) != 1) return false;
+    if (cx.engine->BoardProbeHook(cx, child.side, epArg, &distance) != 1) return false;
     // A distance beyond any real endgame would turn a win into a loss (or
     // overflow); such an answer counts as not known.
     if (distance > MaxHostDistance || distance < -MaxHostDistance) return false;
@@ -52,51 +52,51 @@ bool AskHost(SearchCall& call, int& childScore) {
 }
 
 // Step 11.3: which children get a full evaluation of their own.
-bool NeedsFullEvaluation(const SearchCall& call, Move move) {
+bool NeedsFullEvaluation(SearchContext& cx, const SearchCall& call, Move move) {
     const SearchNode& node = call.node;
     const SearchNode& child = call.child;
     const Square to = ToSquareOf(move);
     const int type = call.moverType;
     if (call.childDepth >= 6) {
-        const bool telling = type == PawnType || child.captured != EmptyNode ||
+        const bool telling = type == PawnType || child.captured != cx.board.EmptyNode() ||
                              (child.nodeFlags & NodeFlag::Special) ||
                              (type == KingType && (child.lineFlags & LineFlag::KingMoveReevaluates)) ||
-                             (!Eval.BothKingsActive && (type == KnightType || type == BishopType) &&
+                             (!cx.eval.BothKingsActive && (type == KnightType || type == BishopType) &&
                               (node.sideInfo->squareFlags[to] & SquareFlag::PawnProtected));
-        if (telling && (Brd.NonPawnMaterial != 0 || call.childDepth > 7)) return true;
+        if (telling && (cx.board.NonPawnMaterial != 0 || call.childDepth > 7)) return true;
     }
-    const bool recapture = node.captured != EmptyNode && child.captured != EmptyNode && to == DecodeToSquare(node.lastTo);
+    const bool recapture = node.captured != cx.board.EmptyNode() && child.captured != cx.board.EmptyNode() && to == DecodeToSquare(node.lastTo);
     return recapture || child.captured->type == QueenType;
 }
 
 // Step 11: host judgement, the open-window rule and the full evaluation.
-bool DeepNodeServices(SearchCall& call, Move move, int& childScore) {
+bool DeepNodeServices(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
     // 11.1 Host judgement.
-    if (Srch.BoardProbeHook != nullptr && Brd.PieceTotal <= Srch.ProbePieceLimit && AskHost(call, childScore)) return true;
+    if (cx.engine->BoardProbeHook != nullptr && cx.board.PieceTotal <= cx.engine->ProbePieceLimit && AskHost(cx, call, childScore)) return true;
     // 11.2 The first move of a deep node with an open window: no reductions.
     if (call.alpha == -MaxScore && !call.researching) {
         call.researching = true;
         call.savedChildFlags = 0;
     }
     // 11.3 Full evaluation of telling children; otherwise fresh tables.
-    if (NeedsFullEvaluation(call, move)) {
-        Evaluate(call.child);
-        Srch.TablesStale = 0;
+    if (NeedsFullEvaluation(cx, call, move)) {
+        Evaluate(cx, call.child);
+        cx.search.TablesStale = 0;
         call.fullEvalDone = true;
-    } else if (Srch.TablesStale) {
-        ReevaluateLine(call.child);
+    } else if (cx.search.TablesStale) {
+        ReevaluateLine(cx, call.child);
     }
     return false;
 }
 
 // Step 12: the node's threat stays with the child unless the move defused it.
-void CheckCarriedThreat(SearchCall& call, Move move) {
+void CheckCarriedThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
-    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(call.child, call.threatCarry))
+    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(cx, call.child, call.threatCarry))
         call.threatCarry = NullMove;
-    if (HasThreat(node) && !IsCarried(call.threatCarry) && Board[node.threatFrom]->colour == node.otherSide) {
+    if (HasThreat(node) && !IsCarried(call.threatCarry) && cx.board.Board[node.threatFrom]->colour == node.otherSide) {
         const int limit = call.childDepth > 1 ? ThreatsOnPieces : ThreatsAboveOwnClass;
-        const Square t = FindThreat(node.threatFrom, Board[node.threatFrom], limit);
+        const Square t = FindThreat(cx, node.threatFrom, cx.board.Board[node.threatFrom], limit);
         if (t != NoSquare && (t != node.threatTo || ToSquareOf(move) == node.threatTo))
             call.threatCarry = MakeMoveValue(node.threatFrom, t);
     }
@@ -123,12 +123,12 @@ void SeedRefutation(SearchCall& call, Move refutation, const PieceNode* mover) {
 }
 
 // Step 14: does the opponent win material on the moved piece at once?
-bool RefutationTest(SearchCall& call, Move move, int& childScore) {
+bool RefutationTest(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     const int e = std::max(50 - node.staticScore, child.staticScore);
     Move refutation = NullMove;
-    ExchangeSearch(child, e + 1, e, &refutation);
+    ExchangeSearch(cx, child, e + 1, e, &refutation);
     child.pendingTop = child.pending;
     child.genCursor = &child.sideInfo->head;
     if (!IsMove(refutation)) return false;
@@ -140,34 +140,34 @@ bool RefutationTest(SearchCall& call, Move move, int& childScore) {
         childScore = MaxScore - 1;
         return true;
     }
-    if (Srch.CurrentOptions.noTacticalReduction == 0) child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
-    SeedRefutation(call, refutation, Board[ToSquareOf(move)]);
+    if (cx.engine->CurrentOptions.noTacticalReduction == 0) child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
+    SeedRefutation(call, refutation, cx.board.Board[ToSquareOf(move)]);
     return false;
 }
 
 // Step 15, grading: what the moved piece threatens, or the threat still
 // pending from the node's hint; a threat that cannot lift the score to the
 // lower estimate gets a null window.
-void GradeChildThreat(SearchCall& call, Move move) {
+void GradeChildThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     child.threatGrade = 0;
     const Move threat =
-        RecordChildThreat(node, child, move, call.childDepth > 2 ? ThreatsOnPieces : ThreatsAboveOwnClass);
+        RecordChildThreat(cx, node, child, move, call.childDepth > 2 ? ThreatsOnPieces : ThreatsAboveOwnClass);
     if (threat == NullMove) {
         if (call.childDepth > 2 && !IsReducedTactical(node)) child.nodeFlags |= NodeFlag::NullWindow;
         return;
     }
-    if (!Eval.BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
+    if (!cx.eval.BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
     if (call.researching) return;
-    if (child.staticScore + call.lowerEstimate >= ThreatGain(threat)) {
+    if (child.staticScore + call.lowerEstimate >= ThreatGain(cx, threat)) {
         child.threatGrade = 4;
         child.nodeFlags |= NodeFlag::NullWindow;
     }
 }
 
 // Step 15: a null-move threat search, or the cheap grading.
-void FindChildThreat(SearchCall& call, Move move) {
+void FindChildThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     const SearchNode* parent = node.parent;
@@ -176,28 +176,28 @@ void FindChildThreat(SearchCall& call, Move move) {
         const bool nullMoveTest = (node.nodeFlags & NodeFlag::ThreatIgnored) && (parentGrade & 3) &&
                                   FromSquareOf(move) != node.hintFrom && ToSquareOf(move) != node.hintTo;
         if (!nullMoveTest) {
-            GradeChildThreat(call, move);
+            GradeChildThreat(cx, call, move);
             return;
         }
     }
-    const bool grade = IsReducedTactical(node) || (HasHint(child) && child.captured == EmptyNode &&
+    const bool grade = IsReducedTactical(node) || (HasHint(child) && child.captured == cx.board.EmptyNode() &&
                                                    call.childDepth <= 5 && !call.researching);
     if (grade) {
-        GradeChildThreat(call, move);
+        GradeChildThreat(cx, call, move);
         return;
     }
     const bool parentMateThreat = parent != nullptr && (parent->nodeFlags & NodeFlag::MateThreat);
     const int d = (call.childDepth > 4 || ((node.nodeFlags & NodeFlag::ThreatIgnored) && parentMateThreat)) ? 1 : 0;
-    ThreatSearch(child, call.lowerEstimate, d);
+    ThreatSearch(cx, child, call.lowerEstimate, d);
 }
 
 // Step 16.3: a move that leaves the node's threat standing but threatens or
 // captures in turn.
-void CounterThreat(SearchCall& call, Move move) {
+void CounterThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     if (!HasHint(child) || move == node.hint()) return;
-    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != EmptyNode)) return;
+    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != cx.board.EmptyNode())) return;
     child.nodeFlags |= NodeFlag::ThreatIgnored;
     if (node.threatGrade == 4 || call.depth <= call.childDepth) return;
     if (call.researching && (call.savedChildFlags & NodeFlag::ThreatIgnored)) {
@@ -210,13 +210,13 @@ void CounterThreat(SearchCall& call, Move move) {
     }
 }
 
-bool IsQuietForDepth(const SearchCall& call, Move move) {
+bool IsQuietForDepth(SearchContext& cx, const SearchCall& call, Move move) {
     const SearchNode& node = call.node;
     const SearchNode& child = call.child;
-    if (child.captured != EmptyNode) return false;
+    if (child.captured != cx.board.EmptyNode()) return false;
     if (HasThreat(child) && child.threatGrade <= 2) return false;
     if (call.moverType == PawnType && (node.sideInfo->squareFlags[ToSquareOf(move)] & SquareFlag::PassedAdvanced) &&
-        Brd.NonPawnMaterial < MiddlegameMaterial)
+        cx.board.NonPawnMaterial < MiddlegameMaterial)
         return false;
     if (HasThreat(node) && node.threatGrade < 2 && (!HasHint(child) || call.researching)) return false;
     return true;
@@ -224,7 +224,7 @@ bool IsQuietForDepth(const SearchCall& call, Move move) {
 
 // Step 16.5: a quiet move costs a second unit, and a third when it neither
 // raises the mover's score nor leaves it far above alpha.
-void ReduceQuietMove(SearchCall& call, Move move) {
+void ReduceQuietMove(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     // 16.5.1 The second unit.
@@ -237,11 +237,11 @@ void ReduceQuietMove(SearchCall& call, Move move) {
     // 16.5.2 One more unit.
     if (call.childDepth + 3 <= call.depth) return;
     const bool noThreatFound = (child.nodeFlags & NodeFlag::NoThreatFound) != 0;
-    const bool idle = call.childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= Brd.SideToMoveBonus - node.staticScore &&
+    const bool idle = call.childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= cx.board.SideToMoveBonus - node.staticScore &&
                       child.staticScore >= -10 - call.alpha;
-    const bool hopeless = call.childDepth > 1 && noThreatFound && child.staticScore > 40 - call.alpha && Brd.NonPawnMaterial != 0;
+    const bool hopeless = call.childDepth > 1 && noThreatFound && child.staticScore > 40 - call.alpha && cx.board.NonPawnMaterial != 0;
     const bool kingWalk = call.moverType == KingType && !IsCastlingMove(move, call.moverType) &&
-                          Brd.NonPawnMaterial >= KingWalkMaterial;
+                          cx.board.NonPawnMaterial >= KingWalkMaterial;
     if (idle || hopeless || kingWalk) {
         child.nodeFlags |= NodeFlag::NullWindow;
         call.childDepth -= 1;
@@ -249,7 +249,7 @@ void ReduceQuietMove(SearchCall& call, Move move) {
 }
 
 // Step 16: extensions and reductions, in this order.
-void AdjustChildDepth(SearchCall& call, Move move) {
+void AdjustChildDepth(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     // 16.1 Checks, mate threats and promotion threats.
@@ -264,42 +264,42 @@ void AdjustChildDepth(SearchCall& call, Move move) {
         child.nodeFlags &= ~NodeFlag::Extended;
     }
     // 16.3 Counter-threats.
-    CounterThreat(call, move);
+    CounterThreat(cx, call, move);
     // 16.4 Recaptures at the root keep the full depth.
     if (IsRoot(node) && !IsReducedTactical(child) && ToSquareOf(move) == DecodeToSquare(node.lastTo))
         call.childDepth = call.depth;
     // 16.5 Quiet moves.
-    if (IsQuietForDepth(call, move)) {
-        ReduceQuietMove(call, move);
+    if (IsQuietForDepth(cx, call, move)) {
+        ReduceQuietMove(cx, call, move);
     } else if (call.childDepth > 1 && !HasThreat(child) && child.staticScore > 40 - call.alpha) {
         // 16.6 Captures, threats and advanced pawns that leave the mover far below alpha.
-        if (Brd.NonPawnMaterial != 0 && !call.researching) {
+        if (cx.board.NonPawnMaterial != 0 && !call.researching) {
             call.childDepth -= 1;
             child.nodeFlags &= ~NodeFlag::Extended;
             child.nodeFlags |= NodeFlag::NullWindow;
         }
     }
     // 16.7 Single-pawn endings.
-    if ((Brd.NonPawnMaterial == 0 || Brd.NonPawnMaterial == WhiteBishopKind->baseValue) &&
-        (WhitePawnKind->onBoard == 1 || BlackPawnKind->onBoard == 1))
-        PawnEndingDraws(child);
+    if ((cx.board.NonPawnMaterial == 0 || cx.board.NonPawnMaterial == cx.board.WhiteBishopKind()->baseValue) &&
+        (cx.board.WhitePawnKind()->onBoard == 1 || cx.board.BlackPawnKind()->onBoard == 1))
+        PawnEndingDraws(cx, child);
 }
 
 }  // namespace
 
-bool SelectChild(SearchCall& call, Move move, int& childScore) {
+bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
     // 11. Deep-node services.
-    if (call.childDepth >= 5 && DeepNodeServices(call, move, childScore)) return true;
+    if (call.childDepth >= 5 && DeepNodeServices(cx, call, move, childScore)) return true;
     // 12. The carried threat.
-    CheckCarriedThreat(call, move);
+    CheckCarriedThreat(cx, call, move);
     // 13. The child's hint.
     call.child.SetHint(call.threatCarry);
     // 14. Refutation test.
-    if (call.childDepth >= 2 && !call.researching && RefutationTest(call, move, childScore)) return true;
+    if (call.childDepth >= 2 && !call.researching && RefutationTest(cx, call, move, childScore)) return true;
     // 15. Threat of the child.
-    FindChildThreat(call, move);
+    FindChildThreat(cx, call, move);
     // 16. Extensions and reductions.
-    AdjustChildDepth(call, move);
+    AdjustChildDepth(cx, call, move);
     return false;
 }
 

@@ -31,13 +31,13 @@ bool IsPromotionThreat(const PieceNode* piece, Square target) {
 
 // Step 4.8: the carried threat is dropped when the move defused it, or
 // found anew for the threatening piece.
-void UpdateCarriedThreat(FrontierCall& call, SearchNode& child, Square to) {
+void UpdateCarriedThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Square to) {
     SearchNode& node = call.node;
-    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(child, call.threatCarry))
+    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(cx, child, call.threatCarry))
         call.threatCarry = NullMove;
     if (call.depth >= 1 && HasThreat(node) && !IsCarried(call.threatCarry) &&
-        Board[node.threatFrom]->colour == node.otherSide) {
-        const Square t = FindThreat(node.threatFrom, Board[node.threatFrom], ThreatsAboveOwnClass);
+        cx.board.Board[node.threatFrom]->colour == node.otherSide) {
+        const Square t = FindThreat(cx, node.threatFrom, cx.board.Board[node.threatFrom], ThreatsAboveOwnClass);
         if (t != NoSquare && (t != node.threatTo || to == node.threatTo))
             call.threatCarry = MakeMoveValue(node.threatFrom, t);
     }
@@ -46,42 +46,42 @@ void UpdateCarriedThreat(FrontierCall& call, SearchNode& child, Square to) {
 
 // Step 4.9, grading: what the move threatens (only a check counts while a
 // threat is left unanswered), or the threat still pending from the hint.
-void GradeChildThreat(FrontierCall& call, SearchNode& child, Move move) {
+void GradeChildThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Move move) {
     SearchNode& node = call.node;
     child.threatGrade = 0;
     const Move threat =
-        RecordChildThreat(node, child, move, IsCarried(call.threatCarry) ? ThreatsOnKing : ThreatsAboveOwnClass);
+        RecordChildThreat(cx, node, child, move, IsCarried(call.threatCarry) ? ThreatsOnKing : ThreatsAboveOwnClass);
     if (threat == NullMove) return;
     if (!(node.nodeFlags & NodeFlag::ThreatIgnored) && child.threatTarget->type != KingType &&
-        !IsPromotionThreat(Board[FromSquareOf(threat)], ToSquareOf(threat))) {
+        !IsPromotionThreat(cx.board.Board[FromSquareOf(threat)], ToSquareOf(threat))) {
         child.threatGrade = 4;
         return;
     }
     if (call.researching) return;
-    if (child.staticScore + call.alpha >= ThreatGain(threat)) {
+    if (child.staticScore + call.alpha >= ThreatGain(cx, threat)) {
         child.nodeFlags |= NodeFlag::NullWindow;
         child.threatGrade = 4;
     }
 }
 
 // Step 4.9: a null-move test in threat-related nodes, else the grading.
-void FindChildThreat(FrontierCall& call, SearchNode& child, Move move) {
+void FindChildThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Move move) {
     SearchNode& node = call.node;
     const int parentGrade = node.parent != nullptr ? node.parent->threatGrade : 0;
     if ((node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical) &&
         (parentGrade & 3) && FromSquareOf(move) != node.hintFrom && ToSquareOf(move) != node.hintTo)
-        ThreatSearch(child, call.alpha, 0);
+        ThreatSearch(cx, child, call.alpha, 0);
     else
-        GradeChildThreat(call, child, move);
+        GradeChildThreat(cx, call, child, move);
 }
 
 // Step 4.10: a move that leaves the threat unanswered but checks is
 // extended (on a re-search) or reduced; one that counter-attacks otherwise
 // restores the opponent's capture allowance.
-void CounterThreat(FrontierCall& call, SearchNode& child, Move move, int& childDepth) {
+void CounterThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Move move, int& childDepth) {
     SearchNode& node = call.node;
     if (!HasHint(child) || move == node.hint()) return;
-    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != EmptyNode)) return;
+    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != cx.board.EmptyNode())) return;
     if (HasKingThreat(child)) {
         child.nodeFlags |= NodeFlag::ThreatIgnored;
         const bool parentExtended = node.parent != nullptr && (node.parent->nodeFlags & NodeFlag::Extended);
@@ -100,11 +100,11 @@ void CounterThreat(FrontierCall& call, SearchNode& child, Move move, int& childD
 
 // Step 4.12: an evasion that does not take the checking piece is tried with
 // a null window, and on a re-search one unit deeper.
-void EvasionExtension(FrontierCall& call, SearchNode& child, Square to, int& childDepth, int& childAlpha,
+void EvasionExtension(SearchContext& cx, FrontierCall& call, SearchNode& child, Square to, int& childDepth, int& childAlpha,
                       bool inCheck) {
     SearchNode& node = call.node;
     if (!inCheck) return;
-    if (Eval.BothKingsActive ? call.depth != 1 : (node.lineFlags & LineFlag::NoFrontierEvasion) != 0) return;
+    if (cx.eval.BothKingsActive ? call.depth != 1 : (node.lineFlags & LineFlag::NoFrontierEvasion) != 0) return;
     if (node.nodeFlags & (NodeFlag::ThreatIgnored | NodeFlag::Extended)) return;
     if (to == node.threatFrom) return;
     if (call.researching) {
@@ -119,15 +119,15 @@ void EvasionExtension(FrontierCall& call, SearchNode& child, Square to, int& chi
 
 }  // namespace
 
-int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line) {
+int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line) {
     if (node.ply >= MaxPly) return node.staticScore;
     // 1. Futility margin; none at depth 1 in a node that left a threat unanswered.
     if (depth >= 1 && (node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical))
         node.futilityMargin = -MaxScore;
     else
-        node.futilityMargin = Brd.FutilityBase + alpha - node.staticScore;
+        node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
     // 2. Seed the stack.
-    SeedMoves(node, killers, true);
+    SeedMoves(cx, node, killers, true);
     // 3. Loop set-up.
     TriedList tried;
     bool collecting = true;
@@ -144,27 +144,27 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
     // exempt) and duplicates. A piece other than a pawn checks only from a
     // square in its reach of the enemy king on an empty board; the board's
     // king does not move while the loop runs.
-    const Square enemyKing = KingNodeOf(node.otherSide)->square;
-    const auto givesCheck = [enemyKing](const PieceNode* mover, Square to) {
+    const Square enemyKing = cx.board.KingNodeOf(node.otherSide)->square;
+    const auto givesCheck = [&cx, enemyKing](const PieceNode* mover, Square to) {
         if (mover->type != PawnType && (AttackBits(enemyKing - to) & mover->attackBit) == 0) return false;
-        return FindThreat(to, mover, ThreatsOnKing) != NoSquare;
+        return FindThreat(cx, to, mover, ThreatsOnKing) != NoSquare;
     };
-    const auto isFutile = [&node, depth, &givesCheck](const PieceNode* mover, Square from, Square to) {
-        return (depth <= 0 || node.futilityMargin >= FutilityFloor) && GainIsFutile(node, mover, from, to) &&
+    const auto isFutile = [&cx, &node, depth, &givesCheck](const PieceNode* mover, Square from, Square to) {
+        return (depth <= 0 || node.futilityMargin >= FutilityFloor) && GainIsFutile(cx, node, mover, from, to) &&
                !(depth >= 1 && givesCheck(mover, to));
     };
     LoopMove m;
-    while (NextLoopMove<true>(node, tried, collecting, NextMove, isFutile, &searched, m)) {
+    while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, &searched, m)) {
         const Move move = m.move;
         const Square to = m.to;
         const int moverType = m.mover->type;
         // 4.5 Threat carry and the in-check filter.
-        if (!CarryThreat(node, m, inCheck, call.threatCarry)) continue;
+        if (!CarryThreat(cx, node, m, inCheck, call.threatCarry)) continue;
         // 4.6 Play the move.
         call.researching = false;
         int childScore;
         for (;;) {
-            MakeMove(node, move, child);
+            MakeMove(cx, node, move, child);
             childLine[0] = NullMove;
             int childDepth = 0;
             if (child.lineFlags & LineFlag::Decided) {
@@ -172,11 +172,11 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
                 childScore = child.staticScore;
             } else {
                 // 4.8 Carried threat, and the child's hint.
-                UpdateCarriedThreat(call, child, to);
+                UpdateCarriedThreat(cx, call, child, to);
                 // 4.9 Threat of the child.
-                if (depth >= 1) FindChildThreat(call, child, move);
+                if (depth >= 1) FindChildThreat(cx, call, child, move);
                 // 4.10 Counter-threat.
-                CounterThreat(call, child, move, childDepth);
+                CounterThreat(cx, call, child, move, childDepth);
                 // 4.11 Window, with the draw cap for a mover that cannot win.
                 const int childBeta = -alpha;
                 int childAlpha = -beta;
@@ -184,7 +184,7 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
                     childScore = 0;
                 } else {
                     // 4.12 Evasion extension.
-                    EvasionExtension(call, child, to, childDepth, childAlpha, inCheck);
+                    EvasionExtension(cx, call, child, to, childDepth, childAlpha, inCheck);
                     // 4.13 Null window.
                     if (child.nodeFlags & NodeFlag::NullWindow) childAlpha = -alpha - 1;
                     // 4.14 Search the child.
@@ -192,14 +192,14 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
                     if (childDepth > 0 || followThreat) {
                         if (followThreat) child.lineFlags |= LineFlag::HintFullCaptures;
                         child.matedScore = node.matedScore + 1;
-                        childScore = FrontierSearch(child, childDepth, childBeta, childAlpha, node.killers, childLine);
+                        childScore = FrontierSearch(cx, child, childDepth, childBeta, childAlpha, node.killers, childLine);
                     } else {
-                        childScore = CaptureSearch(child, childBeta, childAlpha, node.killers, childLine);
+                        childScore = CaptureSearch(cx, child, childBeta, childAlpha, node.killers, childLine);
                     }
                 }
             }
             // 4.15 Result; a null-window search that beat alpha is repeated in full.
-            UnmakeMove(child);
+            UnmakeMove(cx, child);
             if (-childScore > alpha && (child.nodeFlags & NodeFlag::NullWindow)) {
                 call.researching = true;
                 continue;
@@ -218,14 +218,14 @@ int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* kille
         call.alpha = alpha;
         if (score >= beta) return score;
         AppendChildLine(line, childLine);
-        if (node.futilityMargin != -MaxScore) node.futilityMargin = Brd.FutilityBase + score - node.staticScore;
+        if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.board.FutilityBase + score - node.staticScore;
         if (childScore < MaxScore) searched += 1;
     }
     // 5. No more moves: mate or stalemate unless something was searched.
     if (node.nodeFlags & NodeFlag::ReducedTactical) return alpha;
     node.movesSearched = searched;
     if (alpha == -MaxScore || searched == 0)
-        return IsAttacked(node, KingNodeOf(node.side)->square) ? node.matedScore : 0;
+        return IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? node.matedScore : 0;
     return alpha;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t EntryBytes = sizeof(HashEntry);
 
-bool HaveTable() { return Srch.TranspositionTable.entries != nullptr; }
+bool HaveTable(Engine& engine) { return engine.TranspositionTable.entries != nullptr; }
 
 // Flags of a history position planted once, twice or three times or more.
 uint8_t PlantedFlags(uint8_t oldFlags) {
@@ -43,33 +43,33 @@ uint32_t GroupCount(uint32_t entries) { return (entries + EntriesPerStamp - 1) /
 constexpr uint8_t SearchMarks = HashFlag::Busy | HashFlag::OnLine;
 
 // How many thinks ago entry `index`'s group was brought up to date.
-uint32_t GroupAge(uint32_t index) {
-    return static_cast<uint8_t>(Srch.TranspositionTable.think - Srch.TranspositionTable.stamps[index / EntriesPerStamp]);
+uint32_t GroupAge(Engine& engine, uint32_t index) {
+    return static_cast<uint8_t>(engine.TranspositionTable.think - engine.TranspositionTable.stamps[index / EntriesPerStamp]);
 }
 
-uint8_t SeenDraft(uint32_t index) {
-    const uint8_t draft = Srch.TranspositionTable.entries[index].draft;
-    return GroupAge(index) == 0 ? draft : draft & static_cast<uint8_t>(~CurrentThinkBit);
+uint8_t SeenDraft(Engine& engine, uint32_t index) {
+    const uint8_t draft = engine.TranspositionTable.entries[index].draft;
+    return GroupAge(engine, index) == 0 ? draft : draft & static_cast<uint8_t>(~CurrentThinkBit);
 }
 
-uint8_t SeenFlags(uint32_t index) {
-    const uint8_t flags = Srch.TranspositionTable.entries[index].flags;
-    return GroupAge(index) < Srch.TranspositionTable.sinceStop ? flags : flags & static_cast<uint8_t>(~SearchMarks);
+uint8_t SeenFlags(Engine& engine, uint32_t index) {
+    const uint8_t flags = engine.TranspositionTable.entries[index].flags;
+    return GroupAge(engine, index) < engine.TranspositionTable.sinceStop ? flags : flags & static_cast<uint8_t>(~SearchMarks);
 }
 
 // A group stamped by an earlier think gets its bits 7 cleared, a group whose
 // marks are void gets them cleared, and either gets the current stamp.
-void BringGroupUpToDate(uint32_t group) {
-    uint8_t& stamp = Srch.TranspositionTable.stamps[group];
-    const uint32_t age = static_cast<uint8_t>(Srch.TranspositionTable.think - stamp);
+void BringGroupUpToDate(Engine& engine, uint32_t group) {
+    uint8_t& stamp = engine.TranspositionTable.stamps[group];
+    const uint32_t age = static_cast<uint8_t>(engine.TranspositionTable.think - stamp);
     const bool aged = age != 0;
-    const bool marksVoid = age >= Srch.TranspositionTable.sinceStop;
+    const bool marksVoid = age >= engine.TranspositionTable.sinceStop;
     if (!aged && !marksVoid) return;
-    stamp = Srch.TranspositionTable.think;
+    stamp = engine.TranspositionTable.think;
     const uint32_t first = group * EntriesPerStamp;
-    const uint32_t end = std::min(first + EntriesPerStamp, Srch.TranspositionTable.count);
+    const uint32_t end = std::min(first + EntriesPerStamp, engine.TranspositionTable.count);
     for (uint32_t i = first; i < end; ++i) {
-        HashEntry& entry = Srch.TranspositionTable.entries[i];
+        HashEntry& entry = engine.TranspositionTable.entries[i];
         if (aged) entry.draft &= static_cast<uint8_t>(~CurrentThinkBit);
         if (marksVoid) entry.flags &= static_cast<uint8_t>(~SearchMarks);
     }
@@ -80,13 +80,13 @@ void BringGroupUpToDate(uint32_t group) {
 // table in at most 255 thinks, so a group is never left behind for the 256
 // thinks after which the count would come back to its stamp; by then, too,
 // every mark a stopped think left has been cleared.
-void AgeTable() {
-    ++Srch.TranspositionTable.think;
-    if (Srch.TranspositionTable.sinceStop < 256) ++Srch.TranspositionTable.sinceStop;
-    const uint32_t groups = GroupCount(Srch.TranspositionTable.count);
+void AgeTable(Engine& engine) {
+    ++engine.TranspositionTable.think;
+    if (engine.TranspositionTable.sinceStop < 256) ++engine.TranspositionTable.sinceStop;
+    const uint32_t groups = GroupCount(engine.TranspositionTable.count);
     for (uint32_t share = (groups + 254) / 255; share > 0; --share) {
-        BringGroupUpToDate(Srch.TranspositionTable.nextSweptGroup);
-        if (++Srch.TranspositionTable.nextSweptGroup == groups) Srch.TranspositionTable.nextSweptGroup = 0;
+        BringGroupUpToDate(engine, engine.TranspositionTable.nextSweptGroup);
+        if (++engine.TranspositionTable.nextSweptGroup == groups) engine.TranspositionTable.nextSweptGroup = 0;
     }
 }
 
@@ -113,8 +113,8 @@ HashEntry* AllocateZeroedEntries(size_t count) {
     return static_cast<HashEntry*>(memory);
 }
 
-uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate) {
-    FreeTable();
+uint32_t AllocateTable(Engine& engine, uint32_t bytes, EntryAllocator allocate) {
+    FreeTable(engine);
     // 1. Entry count; a probe needs four slots, so four is the least.
     uint32_t count = static_cast<uint32_t>(bytes / EntryBytes);
     if (count < MinimumTableEntries) count = MinimumTableEntries;
@@ -134,49 +134,49 @@ uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate) {
     }
     // 3. The allocator hands back zeroed memory: the table starts clear, and
     //    every group carries the stamp of think 0.
-    Srch.TranspositionTable.entries = entries;
-    Srch.TranspositionTable.count = count;
-    Srch.TranspositionTable.slotsInverse = UINT64_MAX / (count - 3) + 1;
-    Srch.TranspositionTable.stamps = stamps;
-    Srch.TranspositionTable.think = 0;
-    Srch.TranspositionTable.nextSweptGroup = 0;
-    Srch.TranspositionTable.sinceStop = 256;
+    engine.TranspositionTable.entries = entries;
+    engine.TranspositionTable.count = count;
+    engine.TranspositionTable.slotsInverse = UINT64_MAX / (count - 3) + 1;
+    engine.TranspositionTable.stamps = stamps;
+    engine.TranspositionTable.think = 0;
+    engine.TranspositionTable.nextSweptGroup = 0;
+    engine.TranspositionTable.sinceStop = 256;
     return count * static_cast<uint32_t>(EntryBytes);
 }
 
-void FreeTable() {
-    std::free(Srch.TranspositionTable.entries);
-    std::free(Srch.TranspositionTable.stamps);
-    Srch.TranspositionTable = HashTable{};
+void FreeTable(Engine& engine) {
+    std::free(engine.TranspositionTable.entries);
+    std::free(engine.TranspositionTable.stamps);
+    engine.TranspositionTable = HashTable{};
 }
 
-int ClearTable() {
-    if (!HaveTable()) return 0;
-    std::memset(Srch.TranspositionTable.entries, 0, Srch.TranspositionTable.count * EntryBytes);
-    std::memset(Srch.TranspositionTable.stamps, 0, GroupCount(Srch.TranspositionTable.count));
-    Srch.TranspositionTable.think = 0;
-    Srch.TranspositionTable.nextSweptGroup = 0;
-    Srch.TranspositionTable.sinceStop = 256;
+int ClearTable(Engine& engine) {
+    if (!HaveTable(engine)) return 0;
+    std::memset(engine.TranspositionTable.entries, 0, engine.TranspositionTable.count * EntryBytes);
+    std::memset(engine.TranspositionTable.stamps, 0, GroupCount(engine.TranspositionTable.count));
+    engine.TranspositionTable.think = 0;
+    engine.TranspositionTable.nextSweptGroup = 0;
+    engine.TranspositionTable.sinceStop = 256;
     return 0;
 }
 
-uint8_t CurrentDraft(uint32_t index) { return SeenDraft(index); }
+uint8_t CurrentDraft(Engine& engine, uint32_t index) { return SeenDraft(engine, index); }
 
-uint8_t CurrentFlags(uint32_t index) { return SeenFlags(index); }
+uint8_t CurrentFlags(Engine& engine, uint32_t index) { return SeenFlags(engine, index); }
 
-HashEntry* ProbeTable(HashKey hashKey, int limit) {
-    if (!HaveTable()) return nullptr;
-    const uint32_t index = FirstSlotOf(Srch.TranspositionTable, hashKey);
+HashEntry* ProbeTable(Engine& engine, HashKey hashKey, int limit) {
+    if (!HaveTable(engine)) return nullptr;
+    const uint32_t index = FirstSlotOf(engine.TranspositionTable, hashKey);
     uint32_t found = index + 4;  // none
     int lowestDraft = limit;
     for (uint32_t i = index; i != index + 4; ++i) {
-        const HashEntry& slot = Srch.TranspositionTable.entries[i];
+        const HashEntry& slot = engine.TranspositionTable.entries[i];
         if (slot.Matches(hashKey)) {
             found = i;
             break;
         }
-        if ((SeenFlags(i) & HashFlag::Busy) == 0) {
-            const int draft = SeenDraft(i);
+        if ((SeenFlags(engine, i) & HashFlag::Busy) == 0) {
+            const int draft = SeenDraft(engine, i);
             if (draft < lowestDraft) {
                 lowestDraft = draft;
                 found = i;
@@ -184,29 +184,29 @@ HashEntry* ProbeTable(HashKey hashKey, int limit) {
         }
     }
     if (found == index + 4) return nullptr;
-    BringGroupUpToDate(found / EntriesPerStamp);
-    return Srch.TranspositionTable.entries + found;
+    BringGroupUpToDate(engine, found / EntriesPerStamp);
+    return engine.TranspositionTable.entries + found;
 }
 
-void StartSearchPass() {
-    if (!HaveTable()) return;
+void StartSearchPass(Engine& engine) {
+    if (!HaveTable(engine)) return;
     // 1. Clear or age.
-    if (Srch.CurrentOptions.clearHashEachThink != 0)
-        ClearTable();
+    if (engine.CurrentOptions.clearHashEachThink != 0)
+        ClearTable(engine);
     else
-        AgeTable();
+        AgeTable(engine);
     // 2. Plant the game history as draws, from the current position back.
-    for (int i = Srch.RepetitionList.count - 1; i >= 0; --i) {
-        HashKey hashKey = Srch.RepetitionList.keys[i];
-        if (HashEntry* entry = ProbeTable(hashKey, HistoryDraft)) PlantHistoryEntry(*entry, hashKey);
+    for (int i = engine.RepetitionList.count - 1; i >= 0; --i) {
+        HashKey hashKey = engine.RepetitionList.keys[i];
+        if (HashEntry* entry = ProbeTable(engine, hashKey, HistoryDraft)) PlantHistoryEntry(*entry, hashKey);
     }
 }
 
-void EndSearchPass() {
-    if (!HaveTable()) return;
+void EndSearchPass(Engine& engine) {
+    if (!HaveTable(engine)) return;
     // 1. Remove the planted history.
-    for (int i = Srch.RepetitionList.count - 1; i >= 0; --i) {
-        HashEntry* entry = ProbeTable(Srch.RepetitionList.keys[i], HistoryDraft);
+    for (int i = engine.RepetitionList.count - 1; i >= 0; --i) {
+        HashEntry* entry = ProbeTable(engine, engine.RepetitionList.keys[i], HistoryDraft);
         if (entry != nullptr && entry->draft == HistoryDraft) {
             *entry = HashEntry{};
             entry->SetMove(NullMove);
@@ -214,7 +214,7 @@ void EndSearchPass() {
     }
     // 2. A stopped think may have left busy and on-line marks behind: all
     //    marks made so far count as cleared from now on.
-    if (Load(Srch.StopRequested) != 0) Srch.TranspositionTable.sinceStop = 0;
+    if (Load(engine.StopRequested) != 0) engine.TranspositionTable.sinceStop = 0;
 }
 
 }  // namespace vigil

@@ -11,6 +11,8 @@
 
 namespace vigil {
 
+struct Engine;
+
 // Bits of HashEntry::flags.
 namespace HashFlag {
 constexpr uint8_t History = 0x01;           // planted from the game history
@@ -114,35 +116,35 @@ HashEntry* AllocateZeroedEntries(size_t count);
 // entries (at least 4), halving the count while the allocation fails.
 // Returns the bytes obtained (entries * 12), or 0 with no table when not even
 // 4 entries could be had.
-uint32_t AllocateTable(uint32_t bytes, EntryAllocator allocate = AllocateZeroedEntries);
+uint32_t AllocateTable(Engine& engine, uint32_t bytes, EntryAllocator allocate = AllocateZeroedEntries);
 
 // Releases the table; the table is then null.
-void FreeTable();
+void FreeTable(Engine& engine);
 
 // Sets every entry to zero bytes. Returns 0.
-int ClearTable();
+int ClearTable(Engine& engine);
 
 // The entry holding `hashKey` among the four slots of its neighbourhood, else
 // the first non-busy slot with the lowest draft below `limit`, else null.
 // Drafts are compared as the current think sees them, and the entry returned
 // is brought up to date: its `draft` can be read and written directly.
-HashEntry* ProbeTable(HashKey hashKey, int limit);
+HashEntry* ProbeTable(Engine& engine, HashKey hashKey, int limit);
 
 // The draft of entry `index` as the current think sees it: bit 7 cleared
 // when the entry was not touched during this think.
-uint8_t CurrentDraft(uint32_t index);
+uint8_t CurrentDraft(Engine& engine, uint32_t index);
 
 // The flags of entry `index` as they read now: without the busy and on-line
 // marks when a think stopped since the entry was last touched.
-uint8_t CurrentFlags(uint32_t index);
+uint8_t CurrentFlags(Engine& engine, uint32_t index);
 
 // Before a think: clears (with the option clearHashEachThink) or ages the
 // table, then plants the game history as draws.
-void StartSearchPass();
+void StartSearchPass(Engine& engine);
 
 // After a think: removes the planted history and, when the think was
 // stopped, the busy and on-line marks that its nodes may have left (marks
 // every group's marks as void; see above).
-void EndSearchPass();
+void EndSearchPass(Engine& engine);
 
 }  // namespace vigil

@@ -4,13 +4,13 @@
 
 namespace vigil {
 
-void PushRepetition(HashKey key, int index) {
+void PushRepetition(Engine& engine, HashKey key, int index) {
     if (index >= RepetitionCapacity) {
-        Srch.RepetitionList.count = RepetitionCapacity;
+        engine.RepetitionList.count = RepetitionCapacity;
         return;
     }
-    Srch.RepetitionList.count = index + 1;
-    if (index >= 0) Srch.RepetitionList.keys[index] = key;
+    engine.RepetitionList.count = index + 1;
+    if (index >= 0) engine.RepetitionList.keys[index] = key;
 }
 
 }  // namespace vigil

@@ -8,6 +8,8 @@
 
 namespace vigil {
 
+struct Engine;
+
 constexpr int RepetitionCapacity = 101;
 
 struct RepetitionHistory {
@@ -18,6 +20,6 @@ struct RepetitionHistory {
 // count := index + 1 and entry[index] := key. Indices past the list's room
 // (a game beyond 100 reversible plies) are not stored: the list keeps its
 // first 101 positions and its count stays at 101.
-void PushRepetition(HashKey key, int index);
+void PushRepetition(Engine& engine, HashKey key, int index);
 
 }  // namespace vigil

@@ -43,11 +43,11 @@ bool ExcludesNothing(const Move* excluded) { return excluded != nullptr && !IsMo
 
 // Step 3: probe the table, take what it knows, and claim the entry.
 // Returns true when the node's score is settled (in `result`).
-bool ProbeAndClaim(SearchCall& call, int& result) {
+bool ProbeAndClaim(SearchContext& cx, SearchCall& call, int& result) {
     SearchNode& node = call.node;
     // 3.1 The draft this search will store.
     call.draftWanted = (2 * (call.depth + 64) + (HasThreat(node) ? 1 : 0)) & 0xFF;
-    HashEntry* entry = ProbeTable(HashKey{node.key, node.check}, call.draftWanted);
+    HashEntry* entry = ProbeTable(*cx.engine, HashKey{node.key, node.check}, call.draftWanted);
     if (entry == nullptr) return false;
     call.entry = entry;
     // 3.2 A foreign or fresh entry has no move; an old one joins this think.
@@ -59,7 +59,7 @@ bool ProbeAndClaim(SearchCall& call, int& result) {
     // The move is checked against the position: castling rights and en
     // passant are not part of the key, and keys can collide.
     const Move hashMove = entry->move();
-    const bool hasMove = keyMatches && entry->moveTo != NoSquare && IsGenerated(node, hashMove);
+    const bool hasMove = keyMatches && entry->moveTo != NoSquare && IsGenerated(cx, node, hashMove);
     // 3.3 What a matching entry gives.
     // 3.3.1 A hash move that takes back the side's own last move with a
     //       winning score is ignored (it would hide a repetition).
@@ -98,7 +98,7 @@ bool ProbeAndClaim(SearchCall& call, int& result) {
             if (kind == HashFlag::LowerBound && entry->score > call.alpha) {
                 const bool usable = !IsReducedTactical(node) ||
                                     (IsMove(call.bestMove) &&
-                                     PassesTacticalFilter(node, Board[FromSquareOf(call.bestMove)], ToSquareOf(call.bestMove)));
+                                     PassesTacticalFilter(cx, node, cx.board.Board[FromSquareOf(call.bestMove)], ToSquareOf(call.bestMove)));
                 if (usable) {
                     call.alpha = entry->score;
                     call.lowerEstimate = entry->score;
@@ -125,7 +125,7 @@ bool ProbeAndClaim(SearchCall& call, int& result) {
 // Step 4: an estimate from the table, the previous iteration or a shallower
 // search, and the narrowed window of the root and its children.
 // Returns false when a stop arrived.
-bool EstimateAndWindow(SearchCall& call) {
+bool EstimateAndWindow(SearchContext& cx, SearchCall& call) {
     SearchNode& node = call.node;
     // 4.1 The caller's beta, for re-widening.
     call.callerBeta = call.beta;
@@ -133,9 +133,9 @@ bool EstimateAndWindow(SearchCall& call) {
     if (!call.hashGood) {
         if (call.depth <= 4) {
             call.estimate = MaxScore;
-        } else if (IsRoot(node) && call.depth == Srch.IterationDepth && IsMove(call.killers[0])) {
+        } else if (IsRoot(node) && call.depth == cx.search.IterationDepth && IsMove(call.killers[0])) {
             if (IsMove(call.killers[1])) node.Push(call.killers[1]);
-            call.estimate = Srch.PreviousScore;
+            call.estimate = cx.search.PreviousScore;
             call.bestMove = call.killers[0];
         } else {
             SearchNode copy;
@@ -144,12 +144,12 @@ bool EstimateAndWindow(SearchCall& call) {
             Move copyLine[LineLength];
             copyLine[0] = NullMove;
             if (call.depth > 5) {
-                call.estimate = Search(copy, call.depth - 4, call.beta, call.alpha, copyKillers, copyLine, call.excluded);
-                ReevaluateLine(copy);
+                call.estimate = Search(cx, copy, call.depth - 4, call.beta, call.alpha, copyKillers, copyLine, call.excluded);
+                ReevaluateLine(cx, copy);
             } else {
-                call.estimate = FrontierSearch(copy, 1, call.beta, call.alpha, copyKillers, copyLine);
+                call.estimate = FrontierSearch(cx, copy, 1, call.beta, call.alpha, copyKillers, copyLine);
             }
-            if (Load(Srch.StopRequested)) return false;
+            if (Load(cx.engine->StopRequested)) return false;
             if (IsMove(copyLine[0])) call.bestMove = copyLine[0];
         }
     }
@@ -167,7 +167,7 @@ bool EstimateAndWindow(SearchCall& call) {
 
 // Step 5: a lower bound from a capture or frontier search with a bonus,
 // whose best move goes on the stack; the entry is marked as on the line.
-void LowerBoundPreSearch(SearchCall& call) {
+void LowerBoundPreSearch(SearchContext& cx, SearchCall& call) {
     SearchNode& node = call.node;
     // 5.1 The copy, with a bonus and the pre-search line flags.
     SearchNode copy;
@@ -180,9 +180,9 @@ void LowerBoundPreSearch(SearchCall& call) {
     // 5.2 The search.
     if (call.depth > 5) {
         copy.lineFlags &= node.sideInfo->lineFlagMask;
-        call.lowerEstimate = FrontierSearch(copy, 1, MaxScore, call.lowerEstimate, copyKillers, copyLine);
+        call.lowerEstimate = FrontierSearch(cx, copy, 1, MaxScore, call.lowerEstimate, copyKillers, copyLine);
     } else {
-        call.lowerEstimate = CaptureSearch(copy, MaxScore, call.lowerEstimate, copyKillers, copyLine);
+        call.lowerEstimate = CaptureSearch(cx, copy, MaxScore, call.lowerEstimate, copyKillers, copyLine);
     }
     // 5.3 Its move is tried early; a mating capture goes first.
     if (IsMove(copyLine[0]) && node.parent != nullptr) {
@@ -195,19 +195,19 @@ void LowerBoundPreSearch(SearchCall& call) {
 
 // Step 8.8: at the root, excluded moves and (from depth 7) moves that leave
 // the king attacked score 9999 for the child; other moves are announced.
-bool RootServices(SearchCall& call, Move move, int& childScore) {
+bool RootServices(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
     SearchNode& node = call.node;
     if (IsExcluded(call.excluded, move)) {
         childScore = MaxScore;
         return true;
     }
-    if (IsRoot(node) && call.depth == Srch.IterationDepth && Srch.CurrentMoveHook != nullptr && call.depth >= 7) {
-        if (IsAttacked(node, KingNodeOf(node.side)->square)) {
+    if (IsRoot(node) && call.depth == cx.search.IterationDepth && cx.engine->CurrentMoveHook != nullptr && call.depth >= 7) {
+        if (IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square)) {
             childScore = MaxScore;
             return true;
         }
-        Srch.CurrentMoveHook(call.depth, &call.child);
-        Srch.OnPreviousBest = move == call.bestMove;
+        cx.engine->CurrentMoveHook(call.depth, &call.child);
+        cx.search.OnPreviousBest = move == call.bestMove;
     }
     return false;
 }
@@ -234,62 +234,62 @@ bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
 // Step 8.18: the capture, frontier or main search of the child.
 // `pollStop` tells whether the caller must look at the stop flag (not after
 // a capture search).
-int SearchChild(SearchCall& call, int childBeta, int childAlpha, bool& pollStop) {
+int SearchChild(SearchContext& cx, SearchCall& call, int childBeta, int childAlpha, bool& pollStop) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     pollStop = false;
     if (call.childDepth <= 0 && !(HasThreat(child) && child.threatGrade <= 2))
-        return CaptureSearch(child, childBeta, childAlpha, node.killers, call.childLine);
+        return CaptureSearch(cx, child, childBeta, childAlpha, node.killers, call.childLine);
     pollStop = true;
     // The last piece left the board: pawn endings are searched deeper,
     // a promotion in one shallower.
     if (child.nodeFlags & NodeFlag::PawnEndingBoundary) {
-        if (Brd.NonPawnMaterial == 0)
+        if (cx.board.NonPawnMaterial == 0)
             call.childDepth += 3 + (child.captured->type == QueenType ? 1 : 0);
         else
             call.childDepth -= 4;
     }
     if (call.childDepth >= 2) {
-        UpdateHashKey(child);
-        return Search(child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine, nullptr);
+        UpdateHashKey(cx, child);
+        return Search(cx, child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine, nullptr);
     }
-    return FrontierSearch(child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine);
+    return FrontierSearch(cx, child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine);
 }
 
 // ProbeAlternative: when the best root move's score falls, a shallower
 // search without it proposes the next move to try.
-void ProbeAlternative(SearchNode& root, int depth, int beta, int alpha, const Move* killers) {
+void ProbeAlternative(SearchContext& cx, SearchNode& root, int depth, int beta, int alpha, const Move* killers) {
     SearchNode copy;
     CopyForInternalSearch(copy, root);
     Move copyKillers[2] = {killers[1], NullMove};
     const Move excluded[2] = {NullMove, killers[0]};
     Move copyLine[LineLength];
     copyLine[0] = NullMove;
-    Search(copy, depth - 4, beta, alpha, copyKillers, copyLine, &excluded[1]);
-    ReevaluateLine(copy);
+    Search(cx, copy, depth - 4, beta, alpha, copyKillers, copyLine, &excluded[1]);
+    ReevaluateLine(cx, copy);
     if (IsMove(copyLine[0])) root.Push(copyLine[0]);
 }
 
 // The root's reports on a new best move of the first line.
 // Returns false when a stop arrived.
-bool RootReports(SearchCall& call, Move move, int score) {
+bool RootReports(SearchContext& cx, SearchCall& call, Move move, int score) {
     SearchNode& node = call.node;
     // 10.1 A falling best move: look for the threat and an alternative.
-    if (move == call.bestMove && score <= Srch.PreviousScore - 15) {
-        Store(Srch.MayStop, 0);
-        ThreatSearch(node, -MaxScore, call.depth - 2);
-        if (Load(Srch.StopRequested)) return false;
+    if (move == call.bestMove && score <= cx.search.PreviousScore - 15) {
+        Store(cx.engine->MayStop, 0);
+        ThreatSearch(cx, node, -MaxScore, call.depth - 2);
+        if (Load(cx.engine->StopRequested)) return false;
         if (call.depth > 5) {
-            ProbeAlternative(node, call.depth, call.beta, score, call.killers);
-            if (Load(Srch.StopRequested)) return false;
+            ProbeAlternative(cx, node, call.depth, call.beta, score, call.killers);
+            if (Load(cx.engine->StopRequested)) return false;
         }
-    } else if (move != call.bestMove && score < Srch.PreviousScore) {
-        Store(Srch.MayStop, 0);
+    } else if (move != call.bestMove && score < cx.search.PreviousScore) {
+        Store(cx.engine->MayStop, 0);
     }
     // 10.2 Report the line.
-    if (Srch.LineReportHook != nullptr) {
+    if (cx.engine->LineReportHook != nullptr) {
         AppendChildLine(call.line, call.childLine);
-        Srch.LineReportHook(call.depth, score, call.line, score >= call.beta ? 1 : 0);
+        cx.engine->LineReportHook(cx, call.depth, score, call.line, score >= call.beta ? 1 : 0);
     }
     return true;
 }
@@ -316,7 +316,7 @@ enum class MoveOutcome { Next, Cutoff, Stopped };
 
 // Steps 8.7 to 9.5 for one move, re-searching it while a null-window or
 // narrowed search asks for it.
-MoveOutcome SearchMove(SearchCall& call, Move move) {
+MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     const Square to = ToSquareOf(move);
@@ -328,15 +328,15 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
         // depth 4 a quiet move is mostly reduced to a frontier search (one in
         // twelve gets a main search, against one capture in two), so there
         // only a capture starts the load.
-        MakeMove(node, move, child);
-        if (call.depth >= 4 || (call.depth == 3 && child.captured != EmptyNode)) {
-            UpdateHashKey(child);
-            PrefetchTable(Srch.TranspositionTable, HashKey{child.key, child.check});
+        MakeMove(cx, node, move, child);
+        if (call.depth >= 4 || (call.depth == 3 && child.captured != cx.board.EmptyNode())) {
+            UpdateHashKey(cx, child);
+            PrefetchTable(cx.engine->TranspositionTable, HashKey{child.key, child.check});
         }
         int childScore = 0;
         bool settled = false;
         // 8.8 Root services.
-        if (call.excluded != nullptr) settled = RootServices(call, move, childScore);
+        if (call.excluded != nullptr) settled = RootServices(cx, call, move, childScore);
         // 8.9 A decided child.
         call.childLine[0] = NullMove;
         if (!settled && (child.lineFlags & LineFlag::Decided)) {
@@ -347,7 +347,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
             // 8.10 One unit for the move.
             call.childDepth = call.depth - 1;
             // 8.11-8.16 Child selection.
-            settled = SelectChild(call, move, childScore);
+            settled = SelectChild(cx, call, move, childScore);
         }
         if (!settled) {
             // 8.17 The child's window.
@@ -357,17 +357,17 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
             } else {
                 // 8.18 Search the child.
                 bool pollStop;
-                childScore = SearchChild(call, childBeta, childAlpha, pollStop);
-                if (pollStop && Load(Srch.StopRequested)) {
-                    UnmakeMove(child);
+                childScore = SearchChild(cx, call, childBeta, childAlpha, pollStop);
+                if (pollStop && Load(cx.engine->StopRequested)) {
+                    UnmakeMove(cx, child);
                     return MoveOutcome::Stopped;
                 }
             }
         }
         // 9.1 Take the move back; stale tables after a full evaluation.
-        UnmakeMove(child);
+        UnmakeMove(cx, child);
         if (call.fullEvalDone) {
-            Srch.TablesStale = 1;
+            cx.search.TablesStale = 1;
             call.fullEvalDone = false;
         }
         // 9.2 Not better than alpha.
@@ -394,14 +394,14 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
         call.line[1] = NullMove;
         call.alpha = score;
         // 9.4.4 Root reports of the first line.
-        if (IsRoot(node) && call.depth == Srch.IterationDepth && ExcludesNothing(call.excluded) &&
-            !RootReports(call, move, score))
+        if (IsRoot(node) && call.depth == cx.search.IterationDepth && ExcludesNothing(call.excluded) &&
+            !RootReports(cx, call, move, score))
             return MoveOutcome::Stopped;
         // 9.4.5 Inside the window, or a fail high.
         if (score < call.beta) {
             AppendChildLine(call.line, call.childLine);
             call.bound = Exact;
-            if (node.futilityMargin != -MaxScore) node.futilityMargin = Brd.FutilityBase + score - node.staticScore;
+            if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.board.FutilityBase + score - node.staticScore;
             call.lowerEstimate = std::max(call.lowerEstimate, score);
             if (childScore < MaxScore) node.movesSearched += 1;
             return MoveOutcome::Next;
@@ -410,7 +410,7 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
             call.beta = call.callerBeta;
             call.researching = true;
             call.savedChildFlags = child.nodeFlags;
-            if (!IsRoot(node) && Srch.OnPreviousBest) Store(Srch.MayStop, 0);
+            if (!IsRoot(node) && cx.search.OnPreviousBest) Store(cx.engine->MayStop, 0);
             continue;
         }
         node.movesSearched += 1;
@@ -421,28 +421,28 @@ MoveOutcome SearchMove(SearchCall& call, Move move) {
 
 }  // namespace
 
-int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded) {
+int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded) {
     if (node.ply >= MaxPly) return node.staticScore;
     SearchCall call{node, depth, beta, alpha, killers, line, excluded};
     call.lowerEstimate = alpha;
     // 1. Before any move.
     // 1.1 Futility margin, only near the frontier.
     if (depth <= 2 && (!(node.nodeFlags & NodeFlag::ThreatIgnored) || IsReducedTactical(node)))
-        node.futilityMargin = Brd.FutilityBase + alpha - node.staticScore;
+        node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
     else
         node.futilityMargin = -MaxScore;
     // 1.2 Mate distance.
     if (node.matedScore >= beta) return beta;
     // 2. Seed the stack.
-    SeedMoves(node, killers, false);
+    SeedMoves(cx, node, killers, false);
     // 3. Table probe, cut-offs and claim.
     int result;
-    if (excluded == nullptr && ProbeAndClaim(call, result)) return result;
+    if (excluded == nullptr && ProbeAndClaim(cx, call, result)) return result;
     if (depth >= 3) {
         // 4. Estimate and window.
-        if (!EstimateAndWindow(call)) return call.alpha;
+        if (!EstimateAndWindow(cx, call)) return call.alpha;
         // 5. Lower-bound pre-search.
-        if (!IsReducedTactical(node)) LowerBoundPreSearch(call);
+        if (!IsReducedTactical(node)) LowerBoundPreSearch(cx, call);
     }
     // 6. The best move is tried first.
     if (IsMove(call.bestMove)) node.Push(call.bestMove);
@@ -459,17 +459,17 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
     // 8. For each move.
     // 8.1-8.4 Fetch; the tactical filter, futility (a quiet gain below the
     // margin that threatens nothing) and duplicates.
-    const auto isFutile = [&node](const PieceNode* mover, Square from, Square to) {
-        return node.futilityMargin >= FutilityFloor && GainIsFutile(node, mover, from, to) &&
-               FindThreat(to, mover, ThreatsAboveOwnClass) == NoSquare;
+    const auto isFutile = [&cx, &node](const PieceNode* mover, Square from, Square to) {
+        return node.futilityMargin >= FutilityFloor && GainIsFutile(cx, node, mover, from, to) &&
+               FindThreat(cx, to, mover, ThreatsAboveOwnClass) == NoSquare;
     };
     LoopMove m;
-    while (NextLoopMove<true>(node, tried, collecting, NextMove, isFutile, &node.movesSearched, m)) {
+    while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, &node.movesSearched, m)) {
         call.moverType = m.mover->type;
         // 8.5 Threat carry; in check, only answers to the check.
-        if (!CarryThreat(node, m, call.inCheck, call.threatCarry)) continue;
+        if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
         // 8.6-9.5 Search the move and take its result (SearchMove).
-        const MoveOutcome outcome = SearchMove(call, m.move);
+        const MoveOutcome outcome = SearchMove(cx, call, m.move);
         if (outcome == MoveOutcome::Stopped) return call.alpha;
         if (outcome == MoveOutcome::Cutoff) {
             StoreResult(call);
@@ -481,7 +481,7 @@ int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move
     }
     // 11. No more moves: mate or stalemate unless something was searched.
     if (!IsReducedTactical(node) && (call.alpha == -MaxScore || node.movesSearched == 0))
-        call.alpha = IsAttacked(node, KingNodeOf(node.side)->square) ? node.matedScore : 0;
+        call.alpha = IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? node.matedScore : 0;
     // 12. Store and return.
     StoreResult(call);
     return call.alpha;

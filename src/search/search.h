@@ -7,6 +7,7 @@
 
 #include "board/search_node.h"
 #include "board/types.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -22,9 +23,9 @@ constexpr int MaxPly = 128;
 // sets line[0] to NullMove). `excluded` is null below the root, or points at
 // the last Move of a list read downwards until a Move whose from-square is
 // NoSquare: root moves in it are not searched. Returns the fail-soft score.
-int Search(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded);
+int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded);
 
 // The search of nodes with one unit or less left: no table, no stop test.
-int FrontierSearch(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line);
+int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line);
 
 }  // namespace vigil

@@ -7,6 +7,7 @@
 #include "search/hash_table.h"
 #include "search/search.h"
 #include "search/search_helpers.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -50,6 +51,6 @@ inline bool IsRoot(const SearchNode& node) { return node.parent == nullptr; }
 // lists them): deep-node services, the carried threat, the hint, the
 // refutation test, the child's threat, extensions and reductions. Returns
 // true when they settle the child's score without a search (in `childScore`).
-bool SelectChild(SearchCall& call, Move move, int& childScore);
+bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore);
 
 }  // namespace vigil

@@ -11,6 +11,7 @@
 #include "board/occupancy.h"
 #include "board/types.h"
 #include "search/search.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -48,16 +49,17 @@ inline bool IsReducedTactical(const SearchNode& node) { return (node.nodeFlags &
 
 // The next move of a loop: from the stack while it holds moves, then from
 // the generator; the first generator call ends the collecting of tried moves.
-inline Move FetchMove(SearchNode& node, bool& collecting, Move (*generate)(SearchNode&)) {
+inline Move FetchMove(BoardContext& cx, SearchNode& node, bool& collecting,
+                      Move (*generate)(BoardContext&, SearchNode&)) {
     if (!node.StackEmpty()) return node.Pop();
     collecting = false;
-    return generate(node);
+    return generate(cx, node);
 }
 
 // What a move gains on the tables: the victim's score plus the mover's
 // table difference.
-inline int MoveGain(const PieceNode* mover, Square from, Square to) {
-    return Board[to]->score + mover->squareTable[to] - mover->squareTable[from];
+inline int MoveGain(SearchContext& cx, const PieceNode* mover, Square from, Square to) {
+    return cx.board.Board[to]->score + mover->squareTable[to] - mover->squareTable[from];
 }
 
 inline bool IsEnPassantCapture(const SearchNode& node, const PieceNode* mover, Square to) {
@@ -70,15 +72,15 @@ constexpr int FutilityFloor = -9;
 
 // A quiet gain at or below the node's futility margin (en passant, whose
 // victim is not on the to-square, never counts as quiet).
-inline bool GainIsFutile(const SearchNode& node, const PieceNode* mover, Square from, Square to) {
-    return MoveGain(mover, from, to) <= node.futilityMargin && !IsEnPassantCapture(node, mover, to);
+inline bool GainIsFutile(SearchContext& cx, const SearchNode& node, const PieceNode* mover, Square from, Square to) {
+    return MoveGain(cx, mover, from, to) <= node.futilityMargin && !IsEnPassantCapture(node, mover, to);
 }
 
 // A reduced tactical node tries only recaptures on the last square (unless
 // they are switched off), the hint's square, and captures of dearer pieces.
-inline bool PassesTacticalFilter(const SearchNode& node, const PieceNode* mover, Square to) {
+inline bool PassesTacticalFilter(SearchContext& cx, const SearchNode& node, const PieceNode* mover, Square to) {
     return (to == DecodeToSquare(node.lastTo) && (node.nodeFlags & NodeFlag::NoAutoRecapture) == 0) ||
-           to == node.hintTo || mover->pieceClass < Board[to]->pieceClass;
+           to == node.hintTo || mover->pieceClass < cx.board.Board[to]->pieceClass;
 }
 
 // One move of a move loop, with its squares and its piece.
@@ -97,15 +99,15 @@ struct LoopMove {
 // nothing); a generated copy of a move already tried from the stack is
 // skipped. Returns false when no move is left.
 template <bool TacticalFilter, class Futility>
-inline bool NextLoopMove(SearchNode& node, TriedList& tried, bool& collecting, Move (*generate)(SearchNode&),
+inline bool NextLoopMove(SearchContext& cx, SearchNode& node, TriedList& tried, bool& collecting, Move (*generate)(BoardContext&, SearchNode&),
                          Futility isFutile, int* searched, LoopMove& m) {
     for (;;) {
-        m.move = FetchMove(node, collecting, generate);
+        m.move = FetchMove(cx, node, collecting, generate);
         if (m.move == NullMove) return false;
         m.from = FromSquareOf(m.move);
         m.to = ToSquareOf(m.move);
-        m.mover = Board[m.from];
-        if (TacticalFilter && IsReducedTactical(node) && !PassesTacticalFilter(node, m.mover, m.to)) continue;
+        m.mover = cx.board.Board[m.from];
+        if (TacticalFilter && IsReducedTactical(node) && !PassesTacticalFilter(cx, node, m.mover, m.to)) continue;
         if (isFutile(m.mover, m.from, m.to)) {
             if (searched != nullptr) *searched += 1;
             continue;
@@ -141,10 +143,10 @@ inline bool LeavesThreat(const SearchNode& node, const PieceNode* mover, Square 
 // The threat the child inherits: the node's own while the move leaves it
 // standing, else none. In check only answers to the check are searched:
 // returns false for a move that leaves the check standing.
-inline bool CarryThreat(const SearchNode& node, const LoopMove& m, bool inCheck, Move& carry) {
+inline bool CarryThreat(SearchContext& cx, const SearchNode& node, const LoopMove& m, bool inCheck, Move& carry) {
     carry = NullMove;
     if (HasThreat(node) && LeavesThreat(node, m.mover, m.from, m.to)) {
-        if (inCheck && Board[m.to]->type != KingType) return false;
+        if (inCheck && cx.board.Board[m.to]->type != KingType) return false;
         carry = node.threat();
     }
     return true;
@@ -156,30 +158,30 @@ inline bool CarryThreat(const SearchNode& node, const LoopMove& m, bool inCheck,
 // the hint's piece still threatens. A threat found is recorded in the child
 // (its move, its target, ThreatKnown); returns it, or NullMove when there is
 // none. The caller then grades it.
-inline Move RecordChildThreat(const SearchNode& node, SearchNode& child, Move move, int limit) {
+inline Move RecordChildThreat(SearchContext& cx, const SearchNode& node, SearchNode& child, Move move, int limit) {
     const Square from = FromSquareOf(move);
     const Square to = ToSquareOf(move);
     Square threatFrom = to;
-    Square t = FindThreat(to, Board[to], limit);
+    Square t = FindThreat(cx, to, cx.board.Board[to], limit);
     if (t == NoSquare && (node.nodeFlags & NodeFlag::ThreatIgnored) && from != node.hintFrom && to != node.hintTo &&
-        Board[node.hintFrom] != EmptyNode) {
+        cx.board.Board[node.hintFrom] != cx.board.EmptyNode()) {
         threatFrom = node.hintFrom;
-        t = FindThreat(threatFrom, Board[threatFrom], ThreatsAboveOwnClass);
+        t = FindThreat(cx, threatFrom, cx.board.Board[threatFrom], ThreatsAboveOwnClass);
     }
     if (t == NoSquare) return NullMove;
     const Move threat = MakeMoveValue(threatFrom, t);
     child.SetThreat(threat);
     child.nodeFlags |= NodeFlag::ThreatKnown;
-    child.threatTarget = Board[t];
+    child.threatTarget = cx.board.Board[t];
     return threat;
 }
 
 // What a threat would win on the tables: its target's score plus the
 // threatening piece's table difference.
-inline int ThreatGain(Move threat) {
+inline int ThreatGain(SearchContext& cx, Move threat) {
     const Square from = FromSquareOf(threat), to = ToSquareOf(threat);
-    const PieceNode* threatener = Board[from];
-    return threatener->squareTable[to] - threatener->squareTable[from] + Board[to]->score;
+    const PieceNode* threatener = cx.board.Board[from];
+    return threatener->squareTable[to] - threatener->squareTable[from] + cx.board.Board[to]->score;
 }
 
 // The draw cap: a mover that cannot win (its no-win flag is on the line, or,
@@ -200,24 +202,24 @@ inline DrawCap ApplyDrawCap(const SearchNode& node, const SearchNode& child, int
 // the answer to the node's threat, and the capture of the threatening or
 // last-moved piece. The last push is tried first.
 // The inherited hint goes last (tried first) unless the parent pushed it.
-inline void SeedMoves(SearchNode& node, const Move* killers, bool secondKillerNeedsNoHint) {
+inline void SeedMoves(SearchContext& cx, SearchNode& node, const Move* killers, bool secondKillerNeedsNoHint) {
     if ((node.nodeFlags & NodeFlag::ReducedTactical) == 0) {
         // Killers, the second one first.
         if (IsMove(killers[0])) {
-            if (IsMove(killers[1]) && !(secondKillerNeedsNoHint && HasHint(node))) PushCandidate(node, killers[1]);
-            PushCandidate(node, killers[0]);
+            if (IsMove(killers[1]) && !(secondKillerNeedsNoHint && HasHint(node))) PushCandidate(cx, node, killers[1]);
+            PushCandidate(cx, node, killers[0]);
         }
         // The remembered answer to the threat; then take the threatening
         // piece, or else the piece that just moved.
         Square captureSquare;
         if (HasThreat(node)) {
             const Move answer = node.sideInfo->squareMoves[node.threatTo + 8];
-            if (IsMove(answer)) PushCandidate(node, answer);
+            if (IsMove(answer)) PushCandidate(cx, node, answer);
             captureSquare = node.threatFrom;
         } else {
             captureSquare = node.lastTo < 0 ? NoSquare : node.lastTo;
         }
-        PushCaptureOn(node, captureSquare);
+        PushCaptureOn(cx, node, captureSquare);
     }
     if (HasHint(node) && (node.nodeFlags & NodeFlag::HintPushed) == 0) node.Push(node.hint());
 }

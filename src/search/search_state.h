@@ -1,8 +1,6 @@
-// The search layer's state in one record: the transposition table and the
-// game history planted in it, the think's limits and stop flags, the
-// options, the report hooks and the think's own globals. There is one
-// instance, Srch, at a fixed address, so that `Srch.IterationDepth` costs
-// what a plain global costs.
+// The search layer's state: what every search of one engine shares (Engine)
+// and what one search keeps of its own (ThinkState), with the context that
+// hands both, the board and the evaluation to the search's functions.
 #pragma once
 
 #include <atomic>
@@ -10,6 +8,7 @@
 
 #include "board/constants.h"
 #include "board/stopwatch.h"
+#include "eval/eval_state.h"
 #include "search/hash_table.h"
 #include "search/hooks.h"
 #include "search/limits.h"
@@ -18,7 +17,10 @@
 
 namespace vigil {
 
-struct SearchState {
+// What every search of one engine shares: the transposition table and the
+// game history planted in it, the think's limits and stop flags, the
+// options and the report hooks.
+struct Engine {
     // The transposition table, and the game positions planted in it as draws.
     HashTable TranspositionTable;
     RepetitionHistory RepetitionList;
@@ -45,6 +47,9 @@ struct SearchState {
     int32_t QuickMoveThreshold = -MaxScore;
     // The time, in ms, against which the iteration test measures the share used.
     int32_t TargetTime = 50;
+    // 10, 20, 30 or 50: the factor, in tenths, applied to the share of time
+    // used while the best move is a verified quick move.
+    int32_t QuickMoveFactor = 10;
 
     // The host's options, as the think and the game set-up read them.
     EngineOptions CurrentOptions = DefaultOptions;
@@ -55,9 +60,11 @@ struct SearchState {
     CurrentMoveFunction CurrentMoveHook = nullptr;
     BoardProbeFunction BoardProbeHook = nullptr;
     TimerFunction TimerHook = nullptr;
+};
 
-    // The think's globals. Lines finished in the current iteration, passed
-    // with every line report.
+// The values of one search of its own, besides its board and evaluation.
+struct ThinkState {
+    // Lines finished in the current iteration, passed with every line report.
     int32_t LinesDone = 0;
     // The current think's clock; line reports carry its elapsed milliseconds.
     Stopwatch ThinkClock;
@@ -65,9 +72,6 @@ struct SearchState {
     int32_t IterationDepth = 0;
     // The score of the last completed iteration; -MaxScore before the first.
     int32_t PreviousScore = -MaxScore;
-    // 10, 20, 30 or 50: the factor, in tenths, applied to the share of time
-    // used while the best move is a verified quick move.
-    int32_t QuickMoveFactor = 10;
     // True while the root move being searched is the previous iteration's best.
     bool OnPreviousBest = false;
     // True while the evaluation tables belong to a position deeper than the
@@ -75,10 +79,17 @@ struct SearchState {
     int32_t TablesStale = 0;
 };
 
-extern SearchState Srch;
+// What the functions of the search are handed: one search's board model,
+// evaluation state and values, and the engine it searches for.
+struct SearchContext : EvalContext {
+    ThinkState search;
+    Engine* engine = nullptr;
+};
 
-// Frees the table and resets everything else to what the module holds when
-// it is loaded: no limits, no stop, default options, no hooks.
-void ResetSearchState();
+// Frees the engine's table and resets everything else to what the module
+// holds when it is loaded: no limits, no stop, default options, no hooks.
+void ResetEngineShared(Engine& engine);
+// Resets one search's own values.
+void ResetThinkState(ThinkState& think);
 
 }  // namespace vigil

@@ -7,6 +7,7 @@
 
 #include "board/search_node.h"
 #include "board/stopwatch.h"
+#include "search/search_state.h"
 
 namespace vigil {
 
@@ -17,13 +18,13 @@ constexpr int MaxThinkLines = 99;
 // Steps 6 to 8 of a think's preparation: the root as a search starts from
 // it (no hint, no killer, no parent, mated at ply 0, no remembered replies,
 // no draw adjustment yet, both capture allowances, an empty stack).
-void PrepareRoot(SearchNode& root);
+void PrepareRoot(SearchContext& cx, SearchNode& root);
 
 // Thinks on RootNode for `linesWanted` lines; `mode` not 0 means pondering,
 // and 2 also keeps the transposition table after many reversible moves.
 // Go has set EngineColour and ThinkMode, and made sure that there is a table
 // and a position. Returns what the host's timer callback returned for the
 // final cancelling call, or 0 when there is none.
-int Think(int linesWanted, int mode);
+int Think(SearchContext& cx, int linesWanted, int mode);
 
 }  // namespace vigil

@@ -21,16 +21,16 @@ constexpr int ThreatMargin = 55;
 constexpr int StrongThreatGain = 150;
 constexpr int32_t SideToMoveKeyBit = static_cast<int32_t>(0x80000000u);
 
-bool IsCastling(Move m) {
+bool IsCastling(SearchContext& cx, Move m) {
     const int from = FromSquareOf(m);
     const int to = ToByteOf(m);
-    return Board[from]->type == KingType && (to - from == 2 || from - to == 2);
+    return cx.board.Board[from]->type == KingType && (to - from == 2 || from - to == 2);
 }
 
 // Grade 0: a cheaper piece attacks a dearer one; 1: a strong threat; 2: any other.
-int GradeThreat(const SearchNode& node, const SearchNode& child, int replyScore) {
-    if (Board[node.threatFrom]->pieceClass < node.threatTarget->pieceClass) return 0;
-    if (Eval.BothKingsActive || replyScore >= child.staticScore + StrongThreatGain) return 1;
+int GradeThreat(SearchContext& cx, const SearchNode& node, const SearchNode& child, int replyScore) {
+    if (cx.board.Board[node.threatFrom]->pieceClass < node.threatTarget->pieceClass) return 0;
+    if (cx.eval.BothKingsActive || replyScore >= child.staticScore + StrongThreatGain) return 1;
     return 2;
 }
 
@@ -40,24 +40,24 @@ void CopyWithoutStack(SearchNode& to, const SearchNode& from) {
     to.pendingTop = to.pending;
 }
 
-bool PawnOf(int colour, Square s) {
-    return Board[s]->kind == (colour > 0 ? WhitePawnKind : BlackPawnKind);
+bool PawnOf(SearchContext& cx, int colour, Square s) {
+    return cx.board.Board[s]->kind == (colour > 0 ? cx.board.WhitePawnKind() : cx.board.BlackPawnKind());
 }
 
-bool WhiteSinglePawnDraw(Square p, Square wk, Square bk) {
+bool WhiteSinglePawnDraw(SearchContext& cx, Square p, Square wk, Square bk) {
     // 1. The pawn can capture: no rule applies.
-    if (PawnOf(Black, p + 15) || PawnOf(Black, p + 17)) return false;
-    const bool bishopOn = Brd.NonPawnMaterial != 0;
+    if (PawnOf(cx, Black, p + 15) || PawnOf(cx, Black, p + 17)) return false;
+    const bool bishopOn = cx.board.NonPawnMaterial != 0;
     if (bishopOn) {
         // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
-        if (WhiteBishopKind->onBoard == 0) return false;
-        const Square b = Brd.WhiteSide.head.next->next->square;
+        if (cx.board.WhiteBishopKind()->onBoard == 0) return false;
+        const Square b = cx.board.WhiteSide.head.next->next->square;
         if ((b + (b >> 4) + p) & 1) return false;
         if (!(bk >= 0x70 || RankOf(wk) < RankOf(bk))) return false;
     } else {
         // 3. The defending king right in front of the pawn.
         if (bk == p + 16 && bk < 0x70) return true;
-        if (bk == p + 32 && bk < 0x70 && BlackPawnKind->onBoard == 0) return true;
+        if (bk == p + 32 && bk < 0x70 && cx.board.BlackPawnKind()->onBoard == 0) return true;
     }
     // 4. Rook pawns.
     if (bk - p < 14) return false;
@@ -68,20 +68,20 @@ bool WhiteSinglePawnDraw(Square p, Square wk, Square bk) {
     return false;
 }
 
-bool BlackSinglePawnDraw(Square p, Square wk, Square bk) {
+bool BlackSinglePawnDraw(SearchContext& cx, Square p, Square wk, Square bk) {
     // 1. The pawn can capture: no rule applies.
-    if (PawnOf(White, p - 15) || PawnOf(White, p - 17)) return false;
-    const bool bishopOn = Brd.NonPawnMaterial != 0;
+    if (PawnOf(cx, White, p - 15) || PawnOf(cx, White, p - 17)) return false;
+    const bool bishopOn = cx.board.NonPawnMaterial != 0;
     if (bishopOn) {
         // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
-        if (BlackBishopKind->onBoard == 0) return false;
-        const Square b = Brd.BlackSide.head.next->next->square;
+        if (cx.board.BlackBishopKind()->onBoard == 0) return false;
+        const Square b = cx.board.BlackSide.head.next->next->square;
         if (((b + (b >> 4) + p) & 1) == 0) return false;
         if (!(wk < 0x10 || RankOf(wk) < RankOf(bk))) return false;
     } else {
         // 3. The defending king right in front of the pawn.
         if (wk == p - 16 && wk >= 16) return true;
-        if (wk == p - 32 && wk >= 16 && WhitePawnKind->onBoard == 0) return true;
+        if (wk == p - 32 && wk >= 16 && cx.board.WhitePawnKind()->onBoard == 0) return true;
     }
     // 4. Rook pawns.
     if (p - wk < 14) return false;
@@ -94,7 +94,7 @@ bool BlackSinglePawnDraw(Square p, Square wk, Square bk) {
 
 }  // namespace
 
-void MakeNullMove(SearchNode& node, SearchNode& child) {
+void MakeNullMove(SearchContext& cx, SearchNode& node, SearchNode& child) {
     child.lineFlags = node.lineFlags;
     child.nodeFlags = 0;
     child.side = node.otherSide;
@@ -104,10 +104,10 @@ void MakeNullMove(SearchNode& node, SearchNode& child) {
     child.ply = node.ply + 1;
     child.matedScore = node.matedScore + 1;
     child.genCursor = &child.sideInfo->head;
-    child.captured = EmptyNode;
+    child.captured = cx.board.EmptyNode();
     child.pendingTop = child.pending;
     child.reversalRun = 0;
-    child.staticScore = Brd.SideToMoveBonus - node.staticScore;
+    child.staticScore = cx.board.SideToMoveBonus - node.staticScore;
     if (HasThreat(node))
         child.SetHint(node.threat());
     else
@@ -119,14 +119,14 @@ void MakeNullMove(SearchNode& node, SearchNode& child) {
     child.key = node.key ^ static_cast<uint32_t>(SideToMoveKeyBit);
 }
 
-void ThreatSearch(SearchNode& node, int floor, int depth) {
+void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
     // 1. A decided node has no threat to find.
     if (node.lineFlags & LineFlag::Decided) return;
     // 2. Pass the move.
     SearchNode child;
     child.killers[0] = child.killers[1] = NullMove;
     child.threatGrade = 0;
-    MakeNullMove(node, child);
+    MakeNullMove(cx, node, child);
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
@@ -135,44 +135,44 @@ void ThreatSearch(SearchNode& node, int floor, int depth) {
     // 4. Search the opponent's best reply.
     int reply;
     if (depth == 0) {
-        reply = CaptureSearch(child, MaxScore, floor, killers, line);
+        reply = CaptureSearch(cx, child, MaxScore, floor, killers, line);
     } else if (depth >= 2) {
-        reply = Search(child, depth, MaxScore, floor, killers, line, nullptr);
-        ReevaluateLine(child);
+        reply = Search(cx, child, depth, MaxScore, floor, killers, line, nullptr);
+        ReevaluateLine(cx, child);
     } else {
         child.lineFlags |= LineFlag::NoFrontierEvasion | LineFlag::HintFullCaptures;
         child.lineFlags &= child.sideInfo->lineFlagMask;
-        reply = FrontierSearch(child, depth, MaxScore, floor, killers, line);
+        reply = FrontierSearch(cx, child, depth, MaxScore, floor, killers, line);
     }
     // 5. No reply above the floor, an under-promotion or castling: no threat.
     const Move threat = line[0];
-    if (!IsMove(threat) || ToByteOf(threat) < 0 || IsCastling(threat)) {
+    if (!IsMove(threat) || ToByteOf(threat) < 0 || IsCastling(cx, threat)) {
         node.nodeFlags &= ~NodeFlag::ThreatKnown;
         node.nodeFlags |= NodeFlag::NoThreatFound;
         return;
     }
     // 6. Record the threat and grade it.
     node.SetThreat(threat);
-    node.threatTarget = Board[node.threatTo];
+    node.threatTarget = cx.board.Board[node.threatTo];
     node.nodeFlags |= NodeFlag::ThreatKnown;
-    node.threatGrade = GradeThreat(node, child, reply);
+    node.threatGrade = GradeThreat(cx, node, child, reply);
     if (reply >= MateBound) node.nodeFlags |= NodeFlag::MateThreat;
-    if (Brd.NonPawnMaterial >= MiddlegameMaterial && Board[node.threatFrom]->type == PawnType &&
+    if (cx.board.NonPawnMaterial >= MiddlegameMaterial && cx.board.Board[node.threatFrom]->type == PawnType &&
         (node.threatTo < 16 || node.threatTo >= 112))
         node.nodeFlags |= NodeFlag::PromotionThreat;
 }
 
-void ReevaluateLine(SearchNode& node) {
+void ReevaluateLine(SearchContext& cx, SearchNode& node) {
     // 1. Nothing to do while the tables match the line.
-    if (!Srch.TablesStale) return;
-    Srch.TablesStale = 0;
+    if (!cx.search.TablesStale) return;
+    cx.search.TablesStale = 0;
     // 2. Climb to the nearest fully evaluated ancestor, taking the moves back.
     SearchNode* path[MaxPly + 2];
     path[0] = &node;
     int i = 0;
     if ((node.nodeFlags & NodeFlag::FullyEvaluated) == 0) {
         while (path[i]->parent != nullptr) {
-            if (path[i]->lastMove() != NullMove) UnmakeMove(*path[i]);
+            if (path[i]->lastMove() != NullMove) UnmakeMove(cx, *path[i]);
             path[i + 1] = path[i]->parent;
             i += 1;
             assert(i < MaxPly + 2);
@@ -182,16 +182,16 @@ void ReevaluateLine(SearchNode& node) {
     // 3. Rebuild the tables at the anchor.
     SearchNode current;
     CopyWithoutStack(current, *path[i]);
-    Evaluate(current);
+    Evaluate(cx, current);
     // 4. Replay the line; each replayed node keeps its real parent, so the
     //    reversal test looks at the real grandparent.
     SearchNode next;
     for (int j = i - 1; j >= 0; --j) {
         const Move move = path[j]->lastMove();
         if (move == NullMove)
-            MakeNullMove(current, next);
+            MakeNullMove(cx, current, next);
         else
-            MakeMove(current, move, next);
+            MakeMove(cx, current, move, next);
         CopyWithoutStack(current, next);
         current.parent = path[j]->parent;
     }
@@ -200,12 +200,12 @@ void ReevaluateLine(SearchNode& node) {
     node.savedPieceScore = current.savedPieceScore;
 }
 
-void PawnEndingDraws(SearchNode& child) {
-    const Square wk = KingNodeOf(White)->square;
-    const Square bk = KingNodeOf(Black)->square;
-    if (WhitePawnKind->onBoard == 1 && WhiteSinglePawnDraw(Brd.WhiteSide.head.next->square, wk, bk))
+void PawnEndingDraws(SearchContext& cx, SearchNode& child) {
+    const Square wk = cx.board.KingNodeOf(White)->square;
+    const Square bk = cx.board.KingNodeOf(Black)->square;
+    if (cx.board.WhitePawnKind()->onBoard == 1 && WhiteSinglePawnDraw(cx, cx.board.WhiteSide.head.next->square, wk, bk))
         child.lineFlags |= LineFlag::WhiteCannotWin;
-    if (BlackPawnKind->onBoard == 1 && BlackSinglePawnDraw(Brd.BlackSide.head.next->square, wk, bk))
+    if (cx.board.BlackPawnKind()->onBoard == 1 && BlackSinglePawnDraw(cx, cx.board.BlackSide.head.next->square, wk, bk))
         child.lineFlags |= LineFlag::BlackCannotWin;
 }
 

@@ -47,7 +47,7 @@ TimeLeft PeriodTimeLeft(const TimeControlSettings& control, int32_t n, int32_t u
 }
 
 // Whole game in a fixed time (type 2), or with an increment (type 3).
-void AllocateWholeGame(const TimeControlSettings& control, int32_t n, int32_t used) {
+void AllocateWholeGame(Engine& engine, const TimeControlSettings& control, int32_t n, int32_t used) {
     const int32_t p1 = control.param1;
     const int32_t increment = control.controlType == TimeControlType::WholeGameIncrement ? Mul(1000, control.param2) : 0;
     const int32_t budget = Sub(Sub(Add(Mul(1000, p1), Mul(n, increment)), used), 2000);
@@ -59,66 +59,66 @@ void AllocateWholeGame(const TimeControlSettings& control, int32_t n, int32_t us
         if (n > 18 && target < Div(budget, 50)) target = Div(budget, 50);
         if (target > Div(budget, 20)) target = Div(budget, 20);
     }
-    Srch.TargetTime = Add(target, increment);
+    engine.TargetTime = Add(target, increment);
     int32_t timerLimit = Div(budget, 6);
     if (increment > 0) timerLimit = Add(timerLimit, Mul(4, increment));
     const int32_t extendedLimit = Div(budget, 2);
     if (extendedLimit < timerLimit) timerLimit = extendedLimit;
-    Store(Srch.TimerLimit, timerLimit);
-    Store(Srch.ExtendedLimit, extendedLimit);
+    Store(engine.TimerLimit, timerLimit);
+    Store(engine.ExtendedLimit, extendedLimit);
 }
 
 // Moves in time with periods (type 5), or the host's own clock (type 6).
-void AllocateTimeLeft(TimeLeft left) {
+void AllocateTimeLeft(Engine& engine, TimeLeft left) {
     const int32_t g = Sub(left.ms, 2000), f = left.moves;
     int32_t timerLimit;
     if (f > 0) {
-        Srch.TargetTime = Div(g, Add(f, 1));
+        engine.TargetTime = Div(g, Add(f, 1));
         timerLimit = Div(Mul(g, Add(f, 2)), Mul(5, f));
     } else {
-        Srch.TargetTime = Div(g, 32);
+        engine.TargetTime = Div(g, 32);
         timerLimit = Div(g, 6);
     }
     int32_t extendedLimit = Div(g, 2);
     if (extendedLimit < timerLimit) extendedLimit = timerLimit;
-    Store(Srch.TimerLimit, timerLimit);
-    Store(Srch.ExtendedLimit, extendedLimit);
+    Store(engine.TimerLimit, timerLimit);
+    Store(engine.ExtendedLimit, extendedLimit);
 }
 
 }  // namespace
 
-void AllocateTime(int32_t usedMs) {
-    Store(Srch.TimerLimit, 0);
-    Store(Srch.ExtendedLimit, 0);
-    const TimeControlSettings& control = Srch.TimeControl;
-    const int32_t n = Srch.MoveNumber, p1 = control.param1;
+void AllocateTime(Engine& engine, int32_t usedMs) {
+    Store(engine.TimerLimit, 0);
+    Store(engine.ExtendedLimit, 0);
+    const TimeControlSettings& control = engine.TimeControl;
+    const int32_t n = engine.MoveNumber, p1 = control.param1;
     switch (control.controlType) {
         case TimeControlType::AverageTime:  // fixed time per move, on average
-            Srch.TargetTime = Mul(1000, p1);
-            Store(Srch.TimerLimit, Mul(8000, p1));
-            Store(Srch.ExtendedLimit, Mul(8000, p1));
+            engine.TargetTime = Mul(1000, p1);
+            Store(engine.TimerLimit, Mul(8000, p1));
+            Store(engine.ExtendedLimit, Mul(8000, p1));
             break;
         case TimeControlType::ExactTime:  // fixed time per move, exactly
-            Srch.TargetTime = Mul(750, p1);
-            Store(Srch.TimerLimit, Mul(1000, p1));
-            Store(Srch.ExtendedLimit, Mul(1000, p1));
+            engine.TargetTime = Mul(750, p1);
+            Store(engine.TimerLimit, Mul(1000, p1));
+            Store(engine.ExtendedLimit, Mul(1000, p1));
             break;
         case TimeControlType::WholeGame:
         case TimeControlType::WholeGameIncrement:
-            AllocateWholeGame(control, n, usedMs);
+            AllocateWholeGame(engine, control, n, usedMs);
             break;
         case TimeControlType::Periods:
-            AllocateTimeLeft(PeriodTimeLeft(control, n, usedMs));
+            AllocateTimeLeft(engine, PeriodTimeLeft(control, n, usedMs));
             break;
         case TimeControlType::HostClock:  // the host's figure already allows for the time used
-            AllocateTimeLeft({Mul(1000, p1), control.param2});
+            AllocateTimeLeft(engine, {Mul(1000, p1), control.param2});
             break;
         default:  // fixed depth and unknown types: no timer
             break;
     }
     // The target never exceeds the timer, and is at least 50 ms.
-    if (Srch.TargetTime > Load(Srch.TimerLimit)) Srch.TargetTime = Load(Srch.TimerLimit);
-    if (Srch.TargetTime <= 50) Srch.TargetTime = 50;
+    if (engine.TargetTime > Load(engine.TimerLimit)) engine.TargetTime = Load(engine.TimerLimit);
+    if (engine.TargetTime <= 50) engine.TargetTime = 50;
 }
 
 }  // namespace vigil

@@ -7,10 +7,12 @@
 
 namespace vigil {
 
+struct Engine;
+
 
 // Sets TargetTime, TimerLimit and ExtendedLimit from TimeControl, MoveNumber
 // and `usedMs`, the accumulated time of the side to move's game clock.
 // Every division truncates toward zero.
-void AllocateTime(int32_t usedMs);
+void AllocateTime(Engine& engine, int32_t usedMs);
 
 }  // namespace vigil

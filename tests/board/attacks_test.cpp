@@ -15,6 +15,7 @@
 #include "board/move_generation.h"
 #include "board/move_text.h"
 #include "support/board_helpers.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -28,12 +29,12 @@ using testing_support::SquareName;
 bool WalkPathIsClear(Square from, Square to) {
     const int step = RayStep(to - from);
     for (Square s = from + step; s != to; s += step)
-        if (Board[s] != EmptyNode) return false;
+        if (cx.board.Board[s] != cx.board.EmptyNode()) return false;
     return true;
 }
 
 Square WalkFindAttacker(Square target, const PieceNode* start) {
-    for (const PieceNode* n = start->next; n != EmptyNode; n = n->next) {
+    for (const PieceNode* n = start->next; n != cx.board.EmptyNode(); n = n->next) {
         const int d = target - n->square;
         if ((AttackBits(d) & n->attackBit) == 0) continue;
         if ((n->attackBit & (2 | 4 | 8)) == 0 || WalkPathIsClear(n->square, target)) return n->square;
@@ -49,27 +50,27 @@ Square WalkPawnThreat(Square square, const PieceNode* pawn, int limit) {
     const int forward = 16 * pawn->colour;
     Square best = NoSquare;
     for (Square t : {square + 15 * pawn->colour, square + 17 * pawn->colour}) {
-        const PieceNode* victim = Board[t];
+        const PieceNode* victim = cx.board.Board[t];
         const bool counts = victim->colour == -pawn->colour &&
                             (limit == ThreatsOnKing ? victim->type == KingType : victim->type != PawnType);
-        if (counts && (best == NoSquare || victim->baseValue > Board[best]->baseValue)) best = t;
+        if (counts && (best == NoSquare || victim->baseValue > cx.board.Board[best]->baseValue)) best = t;
     }
     if (best != NoSquare) return best;
     const bool lastStep = pawn->colour > 0 ? square >= 0x60 : square < 0x20;
-    return lastStep && Board[square + forward] == EmptyNode ? square + forward : NoSquare;
+    return lastStep && cx.board.Board[square + forward] == cx.board.EmptyNode() ? square + forward : NoSquare;
 }
 
 Square WalkFindThreat(Square square, const PieceNode* piece, int limit) {
     // A pawn on its last rank acts as a queen.
     const bool onLastRank = piece->code == WhitePawnCode ? square >= 0x70 : square < 0x10;
     if (piece->type == PawnType && !onLastRank) return WalkPawnThreat(square, piece, limit);
-    if (piece->type == PawnType) piece = &Brd.NodePool[piece->colour > 0 ? 31 : 1];
+    if (piece->type == PawnType) piece = &cx.board.NodePool[piece->colour > 0 ? 31 : 1];
     if (limit == ThreatsAboveOwnClass) limit = piece->pieceClass;
     for (const PieceNode* enemy = piece->enemyKing; enemy->pieceClass > limit; enemy = enemy->prev) {
         const Square target = enemy->square;
         if ((AttackBits(target - square) & piece->attackBit) == 0 || !WalkPathIsClear(square, target)) continue;
         if (piece->pieceClass < enemy->pieceClass) return target;
-        if (WalkFindAttacker(target, &SideInfoOf(enemy->colour)->head) == NoSquare) return target;
+        if (WalkFindAttacker(target, &cx.board.SideInfoOf(enemy->colour)->head) == NoSquare) return target;
     }
     return NoSquare;
 }
@@ -89,36 +90,36 @@ std::string FirstDisagreement(const SearchNode& node, const std::vector<Move>& m
         if (IsOnBoard(s)) targets.push_back(s);
     for (Square target : targets) {
         for (int colour : {White, Black}) {
-            std::vector<const PieceNode*> starts{&SideInfoOf(colour)->head};
-            for (const PieceNode* n : PiecesOf(colour)) starts.push_back(n);
+            std::vector<const PieceNode*> starts{&cx.board.SideInfoOf(colour)->head};
+            for (const PieceNode* n : cx.board.PiecesOf(colour)) starts.push_back(n);
             for (const PieceNode* start : starts) {
                 const std::string what = "(" + SquareText(target) + ") of colour " + std::to_string(colour) +
                                          " after " +
                                          (start->colour == 0 ? std::string("the head") : SquareText(start->square));
-                const Square fast = FindAttacker(target, start), walked = WalkFindAttacker(target, start);
+                const Square fast = FindAttacker(cx, target, start), walked = WalkFindAttacker(target, start);
                 if (fast != walked)
                     return "FindAttacker" + what + ": " + SquareText(fast) + ", walked " + SquareText(walked);
                 // AttackerList: every attacker after the start, each walk
                 // going on after the attacker found before.
-                AttackerList list(target, start);
-                for (Square next = walked; next != NoSquare; next = WalkFindAttacker(target, Board[next]))
+                AttackerList list(cx, target, start);
+                for (Square next = walked; next != NoSquare; next = WalkFindAttacker(target, cx.board.Board[next]))
                     if (list.Next() != next) return "AttackerList" + what + " at " + SquareText(next);
                 if (list.Next() != NoSquare || list.Next() != NoSquare) return "AttackerList" + what + " at the end";
             }
         }
         const bool walked = WalkFindAttacker(target, &node.sideInfo->opponent->head) != NoSquare;
-        if (IsAttacked(node, target) != walked) return "IsAttacked(" + SquareText(target) + ")";
+        if (IsAttacked(cx, node, target) != walked) return "IsAttacked(cx, " + SquareText(target) + ")";
     }
     for (int colour : {White, Black})
-        if (IsKingAttacked(colour) != (WalkFindAttacker(KingNodeOf(colour)->square, &SideInfoOf(-colour)->head) != NoSquare))
-            return "IsKingAttacked(" + std::to_string(colour) + ")";
+        if (IsKingAttacked(cx, colour) != (WalkFindAttacker(cx.board.KingNodeOf(colour)->square, &cx.board.SideInfoOf(-colour)->head) != NoSquare))
+            return "IsKingAttacked(cx, " + std::to_string(colour) + ")";
     std::vector<std::pair<Square, const PieceNode*>> threats;
     for (Square s = 0; s < 128; ++s)
-        if (IsOnBoard(s)) threats.emplace_back(s, Board[s]);
-    for (Move m : moves) threats.emplace_back(ToSquareOf(m), Board[FromSquareOf(m)]);
+        if (IsOnBoard(s)) threats.emplace_back(s, cx.board.Board[s]);
+    for (Move m : moves) threats.emplace_back(ToSquareOf(m), cx.board.Board[FromSquareOf(m)]);
     for (const auto& [square, piece] : threats) {
         for (int limit : {ThreatsAboveOwnClass, ThreatsOnPieces, ThreatsOnKing}) {
-            const Square fast = FindThreat(square, piece, limit), walked = WalkFindThreat(square, piece, limit);
+            const Square fast = FindThreat(cx, square, piece, limit), walked = WalkFindThreat(square, piece, limit);
             if (fast != walked)
                 return std::string("FindThreat of ") + static_cast<char>(piece->letter) + " from " + SquareText(square) +
                        " at limit " + std::to_string(limit) + ": " + SquareText(fast) + ", walked " + SquareText(walked);
@@ -147,7 +148,7 @@ TEST(AttackSetsTest, AgreeWithTheListWalksThroughoutRandomGames) {
     for (const char* root : roots) {
         for (int game = 0; game < GamesPerRoot; ++game) {
             SetUpBoard(root);
-            SearchNode* node = &Brd.RootNode;
+            SearchNode* node = &cx.board.RootNode;
             int plies = 0;
             for (; plies < MaxPlies; ++plies) {
                 SearchNode scratch = *node;
@@ -160,19 +161,19 @@ TEST(AttackSetsTest, AgreeWithTheListWalksThroughoutRandomGames) {
                 SearchNode& child = line[plies];
                 bool played = false;
                 for (Move m : moves) {
-                    MakeMove(*node, m, child);
+                    MakeMove(cx, *node, m, child);
                     if (child.captured->type != KingType && (child.lineFlags & LineFlag::Decided) == 0 &&
-                        !IsKingAttacked(node->side)) {
+                        !IsKingAttacked(cx, node->side)) {
                         played = true;
                         break;
                     }
-                    UnmakeMove(child);
+                    UnmakeMove(cx, child);
                 }
                 if (!played) break;
                 node = &child;
             }
-            while (plies-- > 0) UnmakeMove(line[plies]);
-            EXPECT_EQ(BoardIsOk(), "");
+            while (plies-- > 0) UnmakeMove(cx, line[plies]);
+            EXPECT_EQ(BoardIsOk(cx), "");
         }
     }
     EXPECT_GT(positions, 1000);

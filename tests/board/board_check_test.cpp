@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/board_check.h"
 #include "support/board_helpers.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -33,35 +34,35 @@ TEST(BoardCheckTest, NamesTheOccupancySetOrTheListThatIsOutOfStep) {
         const char* fault;
     };
     const Case cases[] = {
-        {"an occupied square missing from the occupied set", [] { Brd.Occupancy.all ^= SquareBit(Sq("e1")); },
+        {"an occupied square missing from the occupied set", [] { cx.board.Occupancy.all ^= SquareBit(Sq("e1")); },
          "the occupied set differs from the board"},
-        {"an empty square in the occupied set", [] { Brd.Occupancy.all ^= SquareBit(Sq("e4")); },
+        {"an empty square in the occupied set", [] { cx.board.Occupancy.all ^= SquareBit(Sq("e4")); },
          "the occupied set differs from the board"},
         {"a white knight filed as a bishop",
          [] {
-             Brd.Occupancy.byCode[WhiteKnightKind->code] ^= SquareBit(Sq("b1"));
-             Brd.Occupancy.byCode[WhiteBishopKind->code] ^= SquareBit(Sq("b1"));
+             cx.board.Occupancy.byCode[cx.board.WhiteKnightKind()->code] ^= SquareBit(Sq("b1"));
+             cx.board.Occupancy.byCode[cx.board.WhiteBishopKind()->code] ^= SquareBit(Sq("b1"));
          },
          "the set of kind 8 differs from the board"},
         {"a black pawn filed as white's",
          [] {
-             Brd.Occupancy.byCode[BlackPawnKind->code] ^= SquareBit(Sq("e7"));
-             Brd.Occupancy.byCode[WhitePawnKind->code] ^= SquareBit(Sq("e7"));
+             cx.board.Occupancy.byCode[cx.board.BlackPawnKind()->code] ^= SquareBit(Sq("e7"));
+             cx.board.Occupancy.byCode[cx.board.WhitePawnKind()->code] ^= SquareBit(Sq("e7"));
          },
          "the set of kind 5 differs from the board"},
-        {"the empty kind's set not empty", [] { Brd.Occupancy.byCode[EmptyCode] ^= SquareBit(Sq("e4")); },
+        {"the empty kind's set not empty", [] { cx.board.Occupancy.byCode[EmptyCode] ^= SquareBit(Sq("e4")); },
          "the set of kind 6 differs from the board"},
-        {"two white pawns out of pool order", [] { SwapInList(&Brd.NodePool[17], &Brd.NodePool[18]); },
+        {"two white pawns out of pool order", [] { SwapInList(&cx.board.NodePool[17], &cx.board.NodePool[18]); },
          "node 17 follows node 18 out of pool order"},
-        {"two black pawns out of pool order", [] { SwapInList(&Brd.NodePool[15], &Brd.NodePool[14]); },
+        {"two black pawns out of pool order", [] { SwapInList(&cx.board.NodePool[15], &cx.board.NodePool[14]); },
          "node 15 follows node 14 out of pool order"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUpBoard(nullptr);
-        ASSERT_EQ(BoardIsOk(), "");
+        ASSERT_EQ(BoardIsOk(cx), "");
         c.spoil();
-        EXPECT_EQ(BoardIsOk(), c.fault);
+        EXPECT_EQ(BoardIsOk(cx), c.fault);
     }
     SetUpBoard(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "support/board_helpers.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -16,11 +17,11 @@ using testing_support::SetUpBoard;
 void SetFileTerms(int isolated) {
     for (int side = 0; side < 2; ++side)
         for (int file = 0; file < 8; ++file) {
-            Brd.IsolatedPawnPenalty[side][file] = static_cast<int16_t>(isolated);
-            Brd.IsolatedGroupPenalty[side][file] = static_cast<int16_t>(2 * isolated + 16);
+            cx.board.IsolatedPawnPenalty[side][file] = static_cast<int16_t>(isolated);
+            cx.board.IsolatedGroupPenalty[side][file] = static_cast<int16_t>(2 * isolated + 16);
         }
-    Brd.OpenFileBonus = 10;
-    Brd.HalfOpenFileBonus = 6;
+    cx.board.OpenFileBonus = 10;
+    cx.board.HalfOpenFileBonus = 6;
 }
 
 TEST(IncrementalTest, PawnsEnteringAndLeavingFiles) {
@@ -50,11 +51,11 @@ TEST(IncrementalTest, PawnsEnteringAndLeavingFiles) {
         SCOPED_TRACE(c.what);
         SetUpBoard(c.text);
         SetFileTerms(c.isolated);
-        const int32_t result = c.op == Enters ? PawnEntersFile(c.side, c.file) : PawnLeavesFile(c.side, c.file);
+        const int32_t result = c.op == Enters ? PawnEntersFile(cx, c.side, c.file) : PawnLeavesFile(cx, c.side, c.file);
         EXPECT_EQ(result, c.expected);
-        EXPECT_EQ(SideInfoOf(c.side)->pawnsOnFile[c.file], c.countAfter);
-        EXPECT_EQ(SideInfoOf(c.side)->pawnsOnFile[-1], 0);
-        EXPECT_EQ(SideInfoOf(c.side)->pawnsOnFile[8], 0);
+        EXPECT_EQ(cx.board.SideInfoOf(c.side)->pawnsOnFile[c.file], c.countAfter);
+        EXPECT_EQ(cx.board.SideInfoOf(c.side)->pawnsOnFile[-1], 0);
+        EXPECT_EQ(cx.board.SideInfoOf(c.side)->pawnsOnFile[8], 0);
     }
 }
 
@@ -71,57 +72,57 @@ TEST(IncrementalTest, RooksGainTheirFileBonusWhenTheLastOwnPawnLeaves) {
         SCOPED_TRACE(c.text);
         SetUpBoard(c.text);
         SetFileTerms(3);
-        PieceNode* rook = Board[0x03];
+        PieceNode* rook = cx.board.Board[0x03];
         const int32_t before = rook->score;
-        EXPECT_EQ(PawnLeavesFile(White, 3), 3 + c.rookBonus);
+        EXPECT_EQ(PawnLeavesFile(cx, White, 3), 3 + c.rookBonus);
         EXPECT_EQ(rook->score, before + c.rookBonus);
         // And lose it again when a pawn comes back.
-        EXPECT_EQ(PawnEntersFile(White, 3), -3 - c.rookBonus);
+        EXPECT_EQ(PawnEntersFile(cx, White, 3), -3 - c.rookBonus);
         EXPECT_EQ(rook->score, before);
     }
     // A black rook's change is seen from black in the pawn terms, from white in RescoreRooksOnFile.
     SetUpBoard("3rk3/3p4/8/8/8/8/8/4K3 b - -");
     SetFileTerms(3);
-    EXPECT_EQ(PawnLeavesFile(Black, 3), 3 + 10);
-    EXPECT_EQ(Board[0x73]->score, 306 + 10);
-    Board[0x73]->score = 306;
-    EXPECT_EQ(RescoreRooksOnFile(3), -10);
+    EXPECT_EQ(PawnLeavesFile(cx, Black, 3), 3 + 10);
+    EXPECT_EQ(cx.board.Board[0x73]->score, 306 + 10);
+    cx.board.Board[0x73]->score = 306;
+    EXPECT_EQ(RescoreRooksOnFile(cx, 3), -10);
 }
 
 TEST(IncrementalTest, ACapturedRookIsNotRescored) {
     SetUpBoard("3rk3/8/8/8/8/8/8/3RK3 b - -");
-    PieceNode* whiteRook = Board[0x03];
+    PieceNode* whiteRook = cx.board.Board[0x03];
     SearchNode child{};
-    MakeMove(Brd.RootNode, M("d8d1"), child);
+    MakeMove(cx, cx.board.RootNode, M("d8d1"), child);
     ASSERT_EQ(whiteRook->square, 0x0B);
     const int32_t capturedScore = whiteRook->score;
-    Brd.OpenFileBonus = 10;
+    cx.board.OpenFileBonus = 10;
     // Only the black rook now on d1 is rescored: +10 for black, seen from white.
-    EXPECT_EQ(RescoreRooksOnFile(3), -10);
+    EXPECT_EQ(RescoreRooksOnFile(cx, 3), -10);
     EXPECT_EQ(whiteRook->score, capturedScore);
-    UnmakeMove(child);
+    UnmakeMove(cx, child);
 }
 
 TEST(IncrementalTest, ShiftPawnValueStepsBothKindsAndEveryPawn) {
     SetUpBoard("4k3/ppp5/8/8/8/8/PPPPP3/4K3 w - -");
-    EXPECT_EQ(ShiftPawnValue(White, +100), 10);
-    EXPECT_EQ(WhitePawnKind->currentValue, 57);
-    EXPECT_EQ(BlackPawnKind->currentValue, 57);
+    EXPECT_EQ(ShiftPawnValue(cx, White, +100), 10);
+    EXPECT_EQ(cx.board.WhitePawnKind()->currentValue, 57);
+    EXPECT_EQ(cx.board.BlackPawnKind()->currentValue, 57);
     ExpectEveryPawnScores(57);
-    EXPECT_EQ(ShiftPawnValue(Black, -100), 10);  // (5 - 3) * -5, seen from black
-    EXPECT_EQ(ShiftPawnValue(Black, +100), -10);
-    EXPECT_EQ(ShiftPawnValue(White, 0), -10);    // not positive: a step down
-    EXPECT_EQ(WhitePawnKind->currentValue, 52);
+    EXPECT_EQ(ShiftPawnValue(cx, Black, -100), 10);  // (5 - 3) * -5, seen from black
+    EXPECT_EQ(ShiftPawnValue(cx, Black, +100), -10);
+    EXPECT_EQ(ShiftPawnValue(cx, White, 0), -10);    // not positive: a step down
+    EXPECT_EQ(cx.board.WhitePawnKind()->currentValue, 52);
 }
 
 TEST(IncrementalTest, RescoreRookAddsTheBonusOfItsFile) {
     SetUpBoard("4k3/p7/8/8/8/8/1P6/RR2K3 w - -");
     SetFileTerms(3);
-    WhiteRookKind->squareTable[0x00] = 4;
-    EXPECT_EQ(RescoreRook(Board[0x00]), 4 + 6);   // a-file: only a black pawn
-    EXPECT_EQ(Board[0x00]->score, 306 + 4 + 6);
-    EXPECT_EQ(RescoreRook(Board[0x01]), 0);       // b-file: own pawn
-    EXPECT_EQ(RescoreRook(Board[0x00]), 0);
+    cx.board.WhiteRookKind()->squareTable[0x00] = 4;
+    EXPECT_EQ(RescoreRook(cx, cx.board.Board[0x00]), 4 + 6);   // a-file: only a black pawn
+    EXPECT_EQ(cx.board.Board[0x00]->score, 306 + 4 + 6);
+    EXPECT_EQ(RescoreRook(cx, cx.board.Board[0x01]), 0);       // b-file: own pawn
+    EXPECT_EQ(RescoreRook(cx, cx.board.Board[0x00]), 0);
 }
 
 }  // namespace

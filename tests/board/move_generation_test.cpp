@@ -10,6 +10,7 @@
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "support/board_helpers.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -31,32 +32,32 @@ Square Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 TEST(NextMoveTest, InitialPositionRunsPawnsThenKnightsFarStepFirst) {
     SetUpBoard(nullptr);
-    EXPECT_EQ(AllMoves(Brd.RootNode),
+    EXPECT_EQ(AllMoves(cx.board.RootNode),
               "a2a4 a2a3 b2b4 b2b3 c2c4 c2c3 d2d4 d2d3 e2e4 e2e3 f2f4 f2f3 g2g4 g2g3 h2h4 h2h3 "
               "b1a3 b1c3 g1f3 g1h3");
     // Exhausted: every further call returns NullMove.
-    EXPECT_EQ(NextMove(Brd.RootNode), NullMove);
-    EXPECT_EQ(NextMove(Brd.RootNode), NullMove);
-    EXPECT_EQ(Brd.RootNode.genCursor, EmptyNode);
+    EXPECT_EQ(NextMove(cx, cx.board.RootNode), NullMove);
+    EXPECT_EQ(NextMove(cx, cx.board.RootNode), NullMove);
+    EXPECT_EQ(cx.board.RootNode.genCursor, cx.board.EmptyNode());
 }
 
 TEST(NextMoveTest, SlidersGiveTheLastDirectionFirstAndTheCaptureBeforeTheQuietSquares) {
     // Rook steps +1, -1, +16, -16: popped as -16, +16, -1, +1; capture first, then far to near.
     SetUpBoard("4k3/8/8/8/1p1R3p/8/8/4K3 w - -");
-    EXPECT_EQ(AllMoves(Brd.RootNode),
+    EXPECT_EQ(AllMoves(cx.board.RootNode),
               "d4d1 d4d2 d4d3 d4d8 d4d7 d4d6 d4d5 d4b4 d4c4 d4h4 d4g4 d4f4 d4e4 "
               "e1d2 e1f2 e1e2 e1d1 e1f1");
 }
 
 TEST(NextMoveTest, PromotionsComeOutAsQueenKnightBishopRookCapturesFirst) {
     SetUpBoard("4k2r/6P1/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(AllMoves(Brd.RootNode).substr(0, 47), "g7h8q g7h8n g7h8b g7h8r g7g8q g7g8n g7g8b g7g8r");
+    EXPECT_EQ(AllMoves(cx.board.RootNode).substr(0, 47), "g7h8q g7h8n g7h8b g7h8r g7g8q g7g8n g7g8b g7g8r");
     SetUpBoard("4k3/8/8/8/8/8/1p6/R3K3 b - -");
-    EXPECT_EQ(AllMoves(Brd.RootNode).substr(0, 47), "b2a1q b2a1n b2a1b b2a1r b2b1q b2b1n b2b1b b2b1r");
+    EXPECT_EQ(AllMoves(cx.board.RootNode).substr(0, 47), "b2a1q b2a1n b2a1b b2a1r b2b1q b2b1n b2b1b b2b1r");
     // The encodings themselves: white g7-g8 rook is 0x8666, knight 0xA666.
     SetUpBoard("4k3/6P1/8/8/8/8/8/4K3 w - -");
     Move moves[4];
-    for (Move& m : moves) m = NextMove(Brd.RootNode);
+    for (Move& m : moves) m = NextMove(cx, cx.board.RootNode);
     EXPECT_EQ(moves[0], 0x7666);
     EXPECT_EQ(moves[1], 0xA666);
     EXPECT_EQ(moves[2], 0x9666);
@@ -65,9 +66,9 @@ TEST(NextMoveTest, PromotionsComeOutAsQueenKnightBishopRookCapturesFirst) {
 
 TEST(NextMoveTest, EnPassantComesWithTheKingAfterEveryOtherPiece) {
     SetUpBoard("4k3/8/8/3pP3/8/8/8/1N2K3 w - d6");
-    EXPECT_EQ(AllMoves(Brd.RootNode), "e5e6 b1a3 b1c3 b1d2 e1d2 e1f2 e1e2 e1d1 e1f1 e5d6");
+    EXPECT_EQ(AllMoves(cx.board.RootNode), "e5e6 b1a3 b1c3 b1d2 e1d2 e1f2 e1e2 e1d1 e1f1 e5d6");
     SetUpBoard("4k3/8/8/8/2pPp3/8/8/4K3 b - d3");
-    EXPECT_EQ(AllMoves(Brd.RootNode), "e4e3 c4c3 e8f7 e8d7 e8e7 e8d8 e8f8 e4d3 c4d3");
+    EXPECT_EQ(AllMoves(cx.board.RootNode), "e4e3 c4c3 e8f7 e8d7 e8e7 e8d8 e8f8 e4d3 c4d3");
 }
 
 TEST(NextMoveTest, CastlingNeedsTheRightEmptySquaresTheRookAndAnUnattackedPath) {
@@ -93,8 +94,8 @@ TEST(NextMoveTest, CastlingNeedsTheRightEmptySquaresTheRookAndAnUnattackedPath) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetUpBoard(c.text);
-        const bool white = Brd.RootNode.side == White;
-        const std::string list = " " + AllMoves(Brd.RootNode) + " ";
+        const bool white = cx.board.RootNode.side == White;
+        const std::string list = " " + AllMoves(cx.board.RootNode) + " ";
         EXPECT_EQ(list.find(white ? " e1g1 " : " e8g8 ") != std::string::npos, c.kingSide);
         EXPECT_EQ(list.find(white ? " e1c1 " : " e8c8 ") != std::string::npos, c.queenSide);
     }
@@ -103,63 +104,63 @@ TEST(NextMoveTest, CastlingNeedsTheRightEmptySquaresTheRookAndAnUnattackedPath) 
 TEST(NextMoveTest, ARookThatLeftAndCameBackStillCastlesWhileTheRightIsSet) {
     SetUpBoard("4k3/8/8/8/8/8/8/4K2R w K -");
     SearchNode n1{}, n2{}, n3{}, n4{};
-    MakeMove(Brd.RootNode, M("h1h2"), n1);
-    MakeMove(n1, M("e8d8"), n2);
-    MakeMove(n2, M("h2h1"), n3);
-    MakeMove(n3, M("d8e8"), n4);
+    MakeMove(cx, cx.board.RootNode, M("h1h2"), n1);
+    MakeMove(cx, n1, M("e8d8"), n2);
+    MakeMove(cx, n2, M("h2h1"), n3);
+    MakeMove(cx, n3, M("d8e8"), n4);
     EXPECT_TRUE(Generates(n4, "e1g1"));
-    UnmakeMove(n4);
-    UnmakeMove(n3);
-    UnmakeMove(n2);
-    UnmakeMove(n1);
+    UnmakeMove(cx, n4);
+    UnmakeMove(cx, n3);
+    UnmakeMove(cx, n2);
+    UnmakeMove(cx, n1);
 }
 
 TEST(NextMoveTest, PushedMovesComeFirstAndTheThreatenedPieceLeadsTheRest) {
     SetUpBoard(nullptr);
-    Brd.RootNode.Push(M("e2e4"));
-    EXPECT_EQ(NextMove(Brd.RootNode), M("e2e4"));
-    EXPECT_EQ(NextMove(Brd.RootNode), M("a2a4"));
+    cx.board.RootNode.Push(M("e2e4"));
+    EXPECT_EQ(NextMove(cx, cx.board.RootNode), M("e2e4"));
+    EXPECT_EQ(NextMove(cx, cx.board.RootNode), M("a2a4"));
 
     SetUpBoard(nullptr);
-    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
-    Brd.RootNode.threatTarget = Board[Sq("g1")];
-    EXPECT_EQ(AllMoves(Brd.RootNode),
+    cx.board.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    cx.board.RootNode.threatTarget = cx.board.Board[Sq("g1")];
+    EXPECT_EQ(AllMoves(cx.board.RootNode),
               "g1f3 g1h3 a2a4 a2a3 b2b4 b2b3 c2c4 c2c3 d2d4 d2d3 e2e4 e2e3 f2f4 f2f3 g2g4 g2g3 h2h4 h2h3 "
               "b1a3 b1c3");
     // The threatened piece first in the list: the order is unchanged and nothing repeats.
     SetUpBoard(nullptr);
-    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
-    Brd.RootNode.threatTarget = Board[Sq("a2")];
-    const std::string steered = AllMoves(Brd.RootNode);
+    cx.board.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    cx.board.RootNode.threatTarget = cx.board.Board[Sq("a2")];
+    const std::string steered = AllMoves(cx.board.RootNode);
     SetUpBoard(nullptr);
-    EXPECT_EQ(steered, AllMoves(Brd.RootNode));
+    EXPECT_EQ(steered, AllMoves(cx.board.RootNode));
     // A threat to an empty square steers nothing.
-    Brd.RootNode.pendingTop = Brd.RootNode.pending;
-    Brd.RootNode.genCursor = &Brd.WhiteSide.head;
-    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
-    Brd.RootNode.threatTarget = EmptyNode;
-    EXPECT_EQ(AllMoves(Brd.RootNode), steered);
+    cx.board.RootNode.pendingTop = cx.board.RootNode.pending;
+    cx.board.RootNode.genCursor = &cx.board.WhiteSide.head;
+    cx.board.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    cx.board.RootNode.threatTarget = cx.board.EmptyNode();
+    EXPECT_EQ(AllMoves(cx.board.RootNode), steered);
 }
 
 TEST(NextCaptureTest, GivesCapturesAndAdvancesToTheSeventhAndEighthRankOnly) {
     SetUpBoard("4k3/1P6/2P5/8/4P3/8/P7/4K3 w - -");
-    EXPECT_EQ(AllCaptures(Brd.RootNode), "b7b8q c6c7");
-    EXPECT_EQ(NextCapture(Brd.RootNode), NullMove);
-    EXPECT_EQ(NextCapture(Brd.RootNode), NullMove);
+    EXPECT_EQ(AllCaptures(cx.board.RootNode), "b7b8q c6c7");
+    EXPECT_EQ(NextCapture(cx, cx.board.RootNode), NullMove);
+    EXPECT_EQ(NextCapture(cx, cx.board.RootNode), NullMove);
 
     SetUpBoard("r3k3/1P6/8/3pP3/1N6/8/8/4K2R w K d6");
     // Pawn b7: the capture b7xa8 (plain, a queen) before the advance; pawn e5
     // on the fifth rank: nothing; knight: its one capture; rook: none; king:
     // en passant, and no steps onto enemies.
-    EXPECT_EQ(AllCaptures(Brd.RootNode), "b7a8q b7b8q b4d5 e5d6");
+    EXPECT_EQ(AllCaptures(cx.board.RootNode), "b7a8q b7b8q b4d5 e5d6");
     SetUpBoard("4k3/8/8/8/8/2n5/P2pB3/R4K2 b - -");
-    EXPECT_EQ(AllCaptures(Brd.RootNode), "d2d1q c3e2 c3a2");
+    EXPECT_EQ(AllCaptures(cx.board.RootNode), "d2d1q c3e2 c3a2");
     // A rook whose lines are all empty, with enemies on h8 and a1 off its
     // lines, captures nothing; a queen there takes both along its diagonal.
     SetUpBoard("4k2r/8/8/8/3R4/8/8/r3K3 w - -");
-    EXPECT_EQ(AllCaptures(Brd.RootNode), "");
+    EXPECT_EQ(AllCaptures(cx.board.RootNode), "");
     SetUpBoard("4k2r/8/8/8/3Q4/8/8/r3K3 w - -");
-    EXPECT_EQ(AllCaptures(Brd.RootNode), "d4a1 d4h8");
+    EXPECT_EQ(AllCaptures(cx.board.RootNode), "d4a1 d4h8");
 }
 
 // Positions rich in captures, promotions, en passant and castling, one with
@@ -184,10 +185,10 @@ void VisitTree(SearchNode& node, int plies, const Visit& visit) {
     if (plies == 0) return;
     SearchNode child{};
     for (Move move : FreshMoves(node, NextMove)) {
-        MakeMove(node, move, child);
-        UpdateCastlingRights(child);
+        MakeMove(cx, node, move, child);
+        UpdateCastlingRights(cx, child);
         if (child.captured->type != KingType) VisitTree(child, plies - 1, visit);
-        UnmakeMove(child);
+        UnmakeMove(cx, child);
     }
 }
 
@@ -198,9 +199,9 @@ int VisitTreesOfRoots(const Visit& visit) {
     int positions = 0;
     for (const char* text : TreeRoots) {
         SetUpBoard(text);
-        Brd.RootNode.parent = nullptr;
-        UpdateCastlingRights(Brd.RootNode);
-        VisitTree(Brd.RootNode, 2, [&](SearchNode& node) {
+        cx.board.RootNode.parent = nullptr;
+        UpdateCastlingRights(cx, cx.board.RootNode);
+        VisitTree(cx.board.RootNode, 2, [&](SearchNode& node) {
             visit(node);
             ++positions;
         });
@@ -214,8 +215,8 @@ bool IsTactical(const SearchNode& node, Move move) {
     const int toByte = ToByteOf(move);
     if (toByte < 0) return false;  // an under-promotion
     const Square from = FromSquareOf(move), to = toByte;
-    if (Board[to]->colour == node.otherSide) return true;
-    if (Board[from]->type != PawnType) return false;
+    if (cx.board.Board[to]->colour == node.otherSide) return true;
+    if (cx.board.Board[from]->type != PawnType) return false;
     if (FileOf(from) != FileOf(to)) return true;  // en passant
     return node.side == White ? to - from == 16 && to >= 0x60 : from - to == 16 && to < 0x20;
 }
@@ -226,8 +227,8 @@ TEST(NextCaptureTest, GivesExactlyTheTacticalMovesOfNextMoveInTheirOrder) {
         for (Move m : FreshMoves(node, NextMove))
             if (IsTactical(node, m)) expected.push_back(m);
         const std::vector<Move> captures = FreshMoves(node, NextCapture);
-        ASSERT_EQ(captures, expected) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
-        EXPECT_EQ(NextCapture(node), NullMove);
+        ASSERT_EQ(captures, expected) << "after " << MoveTextOnBoard(cx, node.lastMove()).c_str();
+        EXPECT_EQ(NextCapture(cx, node), NullMove);
     });
     EXPECT_GT(positions, 5000);
 }
@@ -238,17 +239,17 @@ TEST(NextCaptureTest, GivesExactlyTheTacticalMovesOfNextMoveInTheirOrder) {
 // line's capture before its empty squares from far to near.
 std::vector<Move> WalkedPieceMoves(const SearchNode& node) {
     std::vector<Move> moves;
-    for (PieceNode* piece : PiecesOf(node.side)) {
+    for (PieceNode* piece : cx.board.PiecesOf(node.side)) {
         if (piece->type == PawnType) continue;
         const bool slides = piece->type >= BishopType && piece->type <= QueenType;
         std::vector<Move> pushed;
         for (const int32_t* d = piece->firstDirection; d <= piece->lastDirection; ++d) {
             Square t = piece->square + *d;
-            while (slides && Board[t] == EmptyNode) {
+            while (slides && cx.board.Board[t] == cx.board.EmptyNode()) {
                 pushed.push_back(MakeMoveValue(piece->square, t));
                 t += *d;
             }
-            if (Board[t] == EmptyNode || Board[t]->colour == node.otherSide)
+            if (cx.board.Board[t] == cx.board.EmptyNode() || cx.board.Board[t]->colour == node.otherSide)
                 pushed.push_back(MakeMoveValue(piece->square, t));
         }
         moves.insert(moves.end(), pushed.rbegin(), pushed.rend());
@@ -260,12 +261,12 @@ TEST(NextMoveTest, SlidesAndStepsComeOutAsTheWalkOverTheSquaresGivesThem) {
     const int positions = VisitTreesOfRoots([](SearchNode& node) {
         std::vector<Move> generated;
         for (Move m : FreshMoves(node, NextMove)) {
-            const PieceNode* mover = Board[FromSquareOf(m)];
+            const PieceNode* mover = cx.board.Board[FromSquareOf(m)];
             const int distance = ToByteOf(m) - FromSquareOf(m);
             const bool castles = mover->type == KingType && (distance == 2 || distance == -2);
             if (mover->type != PawnType && !castles) generated.push_back(m);
         }
-        ASSERT_EQ(generated, WalkedPieceMoves(node)) << "after " << MoveTextOnBoard(node.lastMove()).c_str();
+        ASSERT_EQ(generated, WalkedPieceMoves(node)) << "after " << MoveTextOnBoard(cx, node.lastMove()).c_str();
     });
     EXPECT_GT(positions, 5000);
 }
@@ -304,63 +305,63 @@ TEST(PushCandidateTest, TakesOnlyMovesThisPositionCanPlay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move);
-        Brd.RootNode.pendingTop = Brd.RootNode.pending;
-        PushCandidate(Brd.RootNode, M(c.move));
-        EXPECT_EQ(!Brd.RootNode.StackEmpty(), c.pushed);
-        if (!Brd.RootNode.StackEmpty()) {
-            EXPECT_EQ(Brd.RootNode.Pop(), M(c.move));
+        cx.board.RootNode.pendingTop = cx.board.RootNode.pending;
+        PushCandidate(cx, cx.board.RootNode, M(c.move));
+        EXPECT_EQ(!cx.board.RootNode.StackEmpty(), c.pushed);
+        if (!cx.board.RootNode.StackEmpty()) {
+            EXPECT_EQ(cx.board.RootNode.Pop(), M(c.move));
         }
     }
     SetUpBoard("4k3/8/8/8/8/8/P7/4K3 w - -");
-    PushCandidate(Brd.RootNode, M("a2a4"));
-    EXPECT_EQ(Brd.RootNode.pendingTop - Brd.RootNode.pending, 1);
+    PushCandidate(cx, cx.board.RootNode, M("a2a4"));
+    EXPECT_EQ(cx.board.RootNode.pendingTop - cx.board.RootNode.pending, 1);
 }
 
 TEST(PushCandidateTest, NeedsToGainMoreThanTheFutilityMargin) {
     SetUpBoard("4k3/8/8/3p4/8/8/8/3RK3 w - -");
-    Brd.RootNode.futilityMargin = 0;
-    PushCandidate(Brd.RootNode, M("d1d2"));  // gains 0
-    EXPECT_TRUE(Brd.RootNode.StackEmpty());
-    PushCandidate(Brd.RootNode, M("d1d5"));  // takes a pawn scored 52
-    EXPECT_FALSE(Brd.RootNode.StackEmpty());
-    Brd.RootNode.pendingTop = Brd.RootNode.pending;
-    Brd.RootNode.futilityMargin = 52;
-    PushCandidate(Brd.RootNode, M("d1d5"));
-    EXPECT_TRUE(Brd.RootNode.StackEmpty());
+    cx.board.RootNode.futilityMargin = 0;
+    PushCandidate(cx, cx.board.RootNode, M("d1d2"));  // gains 0
+    EXPECT_TRUE(cx.board.RootNode.StackEmpty());
+    PushCandidate(cx, cx.board.RootNode, M("d1d5"));  // takes a pawn scored 52
+    EXPECT_FALSE(cx.board.RootNode.StackEmpty());
+    cx.board.RootNode.pendingTop = cx.board.RootNode.pending;
+    cx.board.RootNode.futilityMargin = 52;
+    PushCandidate(cx, cx.board.RootNode, M("d1d5"));
+    EXPECT_TRUE(cx.board.RootNode.StackEmpty());
 }
 
 TEST(PushCaptureTest, CheapestAttackerAndPawnCapturesWithTheirFallback) {
     SetUpBoard("4k3/8/8/3p4/2P1P3/8/8/3QK3 w - -");
-    PushCaptureOn(Brd.RootNode, Sq("d5"));
-    ASSERT_FALSE(Brd.RootNode.StackEmpty());
-    EXPECT_EQ(Brd.RootNode.Pop(), M("c4d5"));  // the pawn, not the queen
-    PushCaptureOn(Brd.RootNode, NoSquare);
-    PushCaptureOn(Brd.RootNode, Sq("h8"));
-    EXPECT_TRUE(Brd.RootNode.StackEmpty());
+    PushCaptureOn(cx, cx.board.RootNode, Sq("d5"));
+    ASSERT_FALSE(cx.board.RootNode.StackEmpty());
+    EXPECT_EQ(cx.board.RootNode.Pop(), M("c4d5"));  // the pawn, not the queen
+    PushCaptureOn(cx, cx.board.RootNode, NoSquare);
+    PushCaptureOn(cx, cx.board.RootNode, Sq("h8"));
+    EXPECT_TRUE(cx.board.RootNode.StackEmpty());
 
-    PushPawnCaptureOn(Brd.RootNode, Sq("d5"));
-    ASSERT_FALSE(Brd.RootNode.StackEmpty());
-    EXPECT_EQ(Brd.RootNode.Pop(), M("c4d5"));  // the pawn on the left first
+    PushPawnCaptureOn(cx, cx.board.RootNode, Sq("d5"));
+    ASSERT_FALSE(cx.board.RootNode.StackEmpty());
+    EXPECT_EQ(cx.board.RootNode.Pop(), M("c4d5"));  // the pawn on the left first
     // No pawn can take: the remembered answer is offered as a candidate.
-    Brd.WhiteSide.squareMoves[Sq("a7")] = M("d1a4");
-    PushPawnCaptureOn(Brd.RootNode, Sq("a7"));
-    ASSERT_FALSE(Brd.RootNode.StackEmpty());
-    EXPECT_EQ(Brd.RootNode.Pop(), M("d1a4"));
-    Brd.WhiteSide.squareMoves[Sq("a7")] = NullMove;
-    PushPawnCaptureOn(Brd.RootNode, Sq("a7"));
-    PushPawnCaptureOn(Brd.RootNode, NoSquare);
-    EXPECT_TRUE(Brd.RootNode.StackEmpty());
+    cx.board.WhiteSide.squareMoves[Sq("a7")] = M("d1a4");
+    PushPawnCaptureOn(cx, cx.board.RootNode, Sq("a7"));
+    ASSERT_FALSE(cx.board.RootNode.StackEmpty());
+    EXPECT_EQ(cx.board.RootNode.Pop(), M("d1a4"));
+    cx.board.WhiteSide.squareMoves[Sq("a7")] = NullMove;
+    PushPawnCaptureOn(cx, cx.board.RootNode, Sq("a7"));
+    PushPawnCaptureOn(cx, cx.board.RootNode, NoSquare);
+    EXPECT_TRUE(cx.board.RootNode.StackEmpty());
 }
 
 TEST(AttackTest, FindAttackerReturnsTheCheapestAndCanContinue) {
     SetUpBoard("4k3/8/8/3p4/4P3/8/8/3QK3 w - -");
-    EXPECT_EQ(FindAttacker(Sq("d5"), &Brd.WhiteSide.head), Sq("e4"));
-    EXPECT_EQ(FindAttacker(Sq("d5"), Board[Sq("e4")]), Sq("d1"));
-    EXPECT_EQ(FindAttacker(Sq("d5"), Board[Sq("d1")]), NoSquare);
-    EXPECT_TRUE(IsAttacked(Brd.RootNode, Sq("e4")));    // by the black pawn
-    EXPECT_FALSE(IsAttacked(Brd.RootNode, Sq("d4")));
-    EXPECT_FALSE(IsKingAttacked(Black));
-    EXPECT_FALSE(IsKingAttacked(White));
+    EXPECT_EQ(FindAttacker(cx, Sq("d5"), &cx.board.WhiteSide.head), Sq("e4"));
+    EXPECT_EQ(FindAttacker(cx, Sq("d5"), cx.board.Board[Sq("e4")]), Sq("d1"));
+    EXPECT_EQ(FindAttacker(cx, Sq("d5"), cx.board.Board[Sq("d1")]), NoSquare);
+    EXPECT_TRUE(IsAttacked(cx, cx.board.RootNode, Sq("e4")));    // by the black pawn
+    EXPECT_FALSE(IsAttacked(cx, cx.board.RootNode, Sq("d4")));
+    EXPECT_FALSE(IsKingAttacked(cx, Black));
+    EXPECT_FALSE(IsKingAttacked(cx, White));
 }
 
 TEST(FindThreatTest, LimitsDecideWhichTargetsCount) {
@@ -401,17 +402,17 @@ TEST(FindThreatTest, LimitsDecideWhichTargetsCount) {
         SetUpBoard(c.text);
         const Square from = Sq(c.from);
         const Square expected = *c.target ? Sq(c.target) : NoSquare;
-        EXPECT_EQ(FindThreat(from, Board[from], c.limit), expected);
+        EXPECT_EQ(FindThreat(cx, from, cx.board.Board[from], c.limit), expected);
     }
 }
 
 TEST(FindThreatTest, APawnOnItsLastRankThreatensAsAQueen) {
     SetUpBoard("8/8/8/8/8/8/k7/4K3 w - -");
     // Described by a white pawn but standing on a8 (as right after a promotion).
-    PieceNode* pawn = &Brd.NodePool[17];
-    EXPECT_EQ(pawn->kind, WhitePawnKind);
-    EXPECT_EQ(FindThreat(Sq("a8"), pawn, ThreatsOnKing), Sq("a2"));
-    EXPECT_EQ(FindThreat(Sq("b8"), pawn, ThreatsOnKing), NoSquare);
+    PieceNode* pawn = &cx.board.NodePool[17];
+    EXPECT_EQ(pawn->kind, cx.board.WhitePawnKind());
+    EXPECT_EQ(FindThreat(cx, Sq("a8"), pawn, ThreatsOnKing), Sq("a2"));
+    EXPECT_EQ(FindThreat(cx, Sq("b8"), pawn, ThreatsOnKing), NoSquare);
 }
 
 }  // namespace

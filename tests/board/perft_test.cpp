@@ -13,6 +13,7 @@
 #include "board/perft.h"
 #include "eval/evaluate.h"
 #include "support/board_helpers.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -68,14 +69,14 @@ void ExpectCounts(const PerftPosition& position, int maxDepth, bool checked) {
     for (int depth = 1; depth <= maxDepth && depth <= static_cast<int>(position.counts.size()); ++depth) {
         SCOPED_TRACE(position.name + " depth " + std::to_string(depth) + (checked ? " checked" : ""));
         SetUpBoard(position.text.c_str());
-        PerftResult result = RunPerft(Brd.RootNode, depth, checked);
+        PerftResult result = RunPerft(cx, cx.board.RootNode, depth, checked);
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(result.nodes, position.counts[depth - 1]);
         uint64_t sum = 0;
         for (int i = 0; i < result.rootMoveCount; ++i) sum += result.rootMoves[i].nodes;
         EXPECT_EQ(sum, result.nodes);
         EXPECT_EQ(static_cast<uint64_t>(result.rootMoveCount), position.counts[0]);
-        EXPECT_EQ(BoardIsOk(), "");
+        EXPECT_EQ(BoardIsOk(cx), "");
     }
 }
 
@@ -93,19 +94,19 @@ TEST(PerftTest, CheckedModeAlsoHoldsWithNonZeroTables) {
     for (const PerftPosition& position : LoadPositions()) {
         SCOPED_TRACE(position.name);
         SetUpBoard(position.text.c_str());
-        SeedRandom(12345);
-        for (auto& block : Brd.SquareTableBlocks)
-            for (int16_t& entry : block) entry = static_cast<int16_t>(NextRandom() % 61 - 30);
-        for (SideInfo* side : {&Brd.WhiteSide, &Brd.BlackSide})
-            for (int16_t& entry : side->pawnTables) entry = static_cast<int16_t>(NextRandom() % 21 - 10);
-        Brd.OpenFileBonus = 10;
-        Brd.HalfOpenFileBonus = 6;
+        SeedRandom(cx, 12345);
+        for (auto& block : cx.board.SquareTableBlocks)
+            for (int16_t& entry : block) entry = static_cast<int16_t>(NextRandom(cx) % 61 - 30);
+        for (SideInfo* side : {&cx.board.WhiteSide, &cx.board.BlackSide})
+            for (int16_t& entry : side->pawnTables) entry = static_cast<int16_t>(NextRandom(cx) % 21 - 10);
+        cx.board.OpenFileBonus = 10;
+        cx.board.HalfOpenFileBonus = 6;
         for (int side = 0; side < 2; ++side)
             for (int file = 0; file < 8; ++file) {
-                Brd.IsolatedPawnPenalty[side][file] = 3;
-                Brd.IsolatedGroupPenalty[side][file] = 22;
+                cx.board.IsolatedPawnPenalty[side][file] = 3;
+                cx.board.IsolatedGroupPenalty[side][file] = 22;
             }
-        PerftResult result = RunPerft(Brd.RootNode, 2, true);
+        PerftResult result = RunPerft(cx, cx.board.RootNode, 2, true);
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(result.nodes, position.counts[1]);
     }
@@ -115,8 +116,8 @@ TEST(PerftTest, CheckedModeHoldsWithTheTablesOfAFullEvaluation) {
     for (const PerftPosition& position : LoadPositions()) {
         SCOPED_TRACE(position.name);
         SetUpBoard(position.text.c_str());
-        Evaluate(Brd.RootNode);
-        PerftResult result = RunPerft(Brd.RootNode, 2, true);
+        Evaluate(cx, cx.board.RootNode);
+        PerftResult result = RunPerft(cx, cx.board.RootNode, 2, true);
         EXPECT_EQ(result.failure, "");
         EXPECT_EQ(result.nodes, position.counts[1]);
     }
@@ -126,7 +127,7 @@ TEST(PerftTest, ReachesTheLastPiecesAndPromotionsOfAPawnEnding) {
     // Captures of the last piece and promotions into a pure pawn ending cross
     // the pawn-value boundary both ways.
     SetUpBoard("4k3/1P6/8/8/8/8/6p1/4K2R w K -");
-    PerftResult result = RunPerft(Brd.RootNode, 4, true);
+    PerftResult result = RunPerft(cx, cx.board.RootNode, 4, true);
     EXPECT_EQ(result.failure, "");
 }
 

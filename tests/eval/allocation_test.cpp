@@ -3,6 +3,7 @@
 #include "eval_fixture.h"
 #include "board/board.h"
 #include "support/allocation_counter.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -19,9 +20,9 @@ TEST_F(AllocationTest, EvaluationAllocatesNothing) {
     for (const char* text : positions) {
         Load(text);
         const long before = testing_support::AllocationsSoFar();
-        Evaluate(Brd.RootNode);
-        int32_t flags = Brd.RootNode.lineFlags;
-        FullEvaluation(flags);
+        Evaluate(cx, cx.board.RootNode);
+        int32_t flags = cx.board.RootNode.lineFlags;
+        FullEvaluation(cx, flags);
         EXPECT_EQ(testing_support::AllocationsSoFar(), before) << (text ? text : "start position");
     }
     // The counter does see allocations.

@@ -16,6 +16,7 @@
 #include "game/keys.h"
 #include "game/position.h"
 #include "host/interface_state.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 
@@ -27,7 +28,7 @@ inline std::string SquareName(Square square) {
 
 // A colour's entry of a piece-square table.
 inline int16_t& TableEntry(int type, int colour, Square square) {
-    return SquareTableBlockOf(type)[square + (colour > 0 ? 0 : 8)];
+    return cx.board.SquareTableBlockOf(type)[square + (colour > 0 ? 0 : 8)];
 }
 
 // The same square seen from the other side of the board.
@@ -38,7 +39,7 @@ constexpr Square MirrorSquare(Square square) { return square ^ 0x70; }
 inline int32_t NodeScoreSum() {
     int32_t sum = 0;
     for (int colour : {White, Black})
-        for (PieceNode* node : PiecesOf(colour)) sum += colour * node->score;
+        for (PieceNode* node : cx.board.PiecesOf(colour)) sum += colour * node->score;
     return sum;
 }
 
@@ -48,14 +49,14 @@ inline void FillPawnBoardFlags() {
     for (Square s = 0; s < 128; ++s) {
         if (!IsOnBoard(s)) continue;
         uint16_t flags = 0;
-        auto holds = [](Square t, const PieceKind* kind) { return IsOnBoard(t) && Board[t]->kind == kind; };
-        if (holds(s - 15, WhitePawnKind) || holds(s - 17, WhitePawnKind)) flags |= BoardFlag::WhitePawnAttacks;
-        if (holds(s + 15, BlackPawnKind) || holds(s + 17, BlackPawnKind)) flags |= BoardFlag::BlackPawnAttacks;
-        if (Board[s]->kind == WhitePawnKind) flags |= BoardFlag::WhitePawn;
-        if (Board[s]->kind == BlackPawnKind) flags |= BoardFlag::BlackPawn;
+        auto holds = [](Square t, const PieceKind* kind) { return IsOnBoard(t) && cx.board.Board[t]->kind == kind; };
+        if (holds(s - 15, cx.board.WhitePawnKind()) || holds(s - 17, cx.board.WhitePawnKind())) flags |= BoardFlag::WhitePawnAttacks;
+        if (holds(s + 15, cx.board.BlackPawnKind()) || holds(s + 17, cx.board.BlackPawnKind())) flags |= BoardFlag::BlackPawnAttacks;
+        if (cx.board.Board[s]->kind == cx.board.WhitePawnKind()) flags |= BoardFlag::WhitePawn;
+        if (cx.board.Board[s]->kind == cx.board.BlackPawnKind()) flags |= BoardFlag::BlackPawn;
         bool centre = (s == Sq("d4") || s == Sq("e4") || s == Sq("d5") || s == Sq("e5"));
-        if (centre && IsMiddlegame()) flags |= BoardFlag::Centre;
-        Eval.BoardFlags[s] = flags;
+        if (centre && IsMiddlegame(cx.board)) flags |= BoardFlag::Centre;
+        cx.eval.BoardFlags[s] = flags;
     }
 }
 
@@ -63,14 +64,14 @@ class EvalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEngineState();
-        BuildKeyTables();
+        BuildKeyTables(cx);
     }
     void TearDown() override { ResetEngineState(); }
 
-    static void Load(const char* text) { ASSERT_EQ(SetPosition(text), 0) << text; }
+    static void Load(const char* text) { ASSERT_EQ(SetPosition(cx, text), 0) << text; }
 
     // FullEvaluation on the root's line flags (written back).
-    static int32_t Full() { return FullEvaluation(Brd.RootNode.lineFlags); }
+    static int32_t Full() { return FullEvaluation(cx, cx.board.RootNode.lineFlags); }
 };
 
 }  // namespace vigil::testing

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -24,32 +25,32 @@ TEST_F(FullEvaluationTest, ClosenessAndPawnCountTables) {
 TEST_F(FullEvaluationTest, StartPositionFacts) {
     Load(nullptr);
     Full();
-    EXPECT_TRUE(Eval.QueensOn);
-    EXPECT_TRUE(IsMiddlegame());
-    EXPECT_FALSE(Eval.WhiteKingActive || Eval.BlackKingActive || Eval.BothKingsActive);
-    EXPECT_EQ(WhitePawnKind->currentValue, 52);
-    EXPECT_EQ(BlackPawnKind->currentValue, 52);
-    EXPECT_EQ(WhiteKnightKind->currentValue, 191);
-    EXPECT_EQ(WhiteRookKind->currentValue, 306);
-    EXPECT_EQ(BlackQueenKind->currentValue, 606);
+    EXPECT_TRUE(cx.eval.QueensOn);
+    EXPECT_TRUE(IsMiddlegame(cx.board));
+    EXPECT_FALSE(cx.eval.WhiteKingActive || cx.eval.BlackKingActive || cx.eval.BothKingsActive);
+    EXPECT_EQ(cx.board.WhitePawnKind()->currentValue, 52);
+    EXPECT_EQ(cx.board.BlackPawnKind()->currentValue, 52);
+    EXPECT_EQ(cx.board.WhiteKnightKind()->currentValue, 191);
+    EXPECT_EQ(cx.board.WhiteRookKind()->currentValue, 306);
+    EXPECT_EQ(cx.board.BlackQueenKind()->currentValue, 606);
     // The bishop pair: each bishop carries the bonus, the total takes one back.
-    EXPECT_EQ(WhiteBishopKind->currentValue, 205 + 18);
-    EXPECT_EQ(BlackBishopKind->currentValue, 205 + 18);
-    EXPECT_EQ(Brd.CastlingBonus, 23);
-    EXPECT_EQ(Eval.WhiteKingHome, SqG1);
-    EXPECT_EQ(Eval.BlackKingHome, SqG8);
-    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
-    EXPECT_EQ(Eval.WhiteKingWeight, -6);
-    EXPECT_EQ(Eval.BlackKingWeight, -6);
-    EXPECT_EQ(Eval.WhiteKingTarget, SqE5);
-    EXPECT_EQ(Eval.PassedPawnTable, NormalPassedTable);
-    EXPECT_EQ(Brd.OpenFileBonus, 10);
-    EXPECT_EQ(Brd.HalfOpenFileBonus, 6);
+    EXPECT_EQ(cx.board.WhiteBishopKind()->currentValue, 205 + 18);
+    EXPECT_EQ(cx.board.BlackBishopKind()->currentValue, 205 + 18);
+    EXPECT_EQ(cx.board.CastlingBonus, 23);
+    EXPECT_EQ(cx.eval.WhiteKingHome, SqG1);
+    EXPECT_EQ(cx.eval.BlackKingHome, SqG8);
+    EXPECT_EQ(cx.board.RootNode.lineFlags & LineFlag::KingMoveReevaluates, 0);
+    EXPECT_EQ(cx.eval.WhiteKingWeight, -6);
+    EXPECT_EQ(cx.eval.BlackKingWeight, -6);
+    EXPECT_EQ(cx.eval.WhiteKingTarget, SqE5);
+    EXPECT_EQ(cx.eval.PassedPawnTable, NormalPassedTable);
+    EXPECT_EQ(cx.board.OpenFileBonus, 10);
+    EXPECT_EQ(cx.board.HalfOpenFileBonus, 6);
     for (int side = 0; side < 2; ++side) {
         for (int file = 0; file < 8; ++file) {
-            EXPECT_EQ(Eval.RookPressure[side][file], 5);
-            EXPECT_EQ(Brd.IsolatedPawnPenalty[side][file], 3);
-            EXPECT_EQ(Brd.IsolatedGroupPenalty[side][file], 22);
+            EXPECT_EQ(cx.eval.RookPressure[side][file], 5);
+            EXPECT_EQ(cx.board.IsolatedPawnPenalty[side][file], 3);
+            EXPECT_EQ(cx.board.IsolatedGroupPenalty[side][file], 22);
         }
     }
 }
@@ -94,29 +95,29 @@ TEST_F(FullEvaluationTest, EndgameClassification) {
         SCOPED_TRACE(c.name);
         Load(c.text);
         int32_t score = Full();
-        EXPECT_FALSE(IsMiddlegame());
+        EXPECT_FALSE(IsMiddlegame(cx.board));
         EXPECT_EQ(score - NodeScoreSum() - c.pawnTerms, c.nonPieceTerms);
-        EXPECT_EQ(Eval.PassedPawnTable, c.passedTable);
-        EXPECT_EQ(WhitePawnKind->currentValue, c.whitePawnValue);
-        EXPECT_EQ(BlackPawnKind->currentValue, c.blackPawnValue);
-        EXPECT_EQ(Eval.WhiteKingWeight, c.whiteWeight);
-        EXPECT_EQ(Eval.BlackKingWeight, c.blackWeight);
-        EXPECT_EQ(SquareName(Eval.WhiteKingTarget), c.whiteTarget);
-        EXPECT_EQ(SquareName(Eval.BlackKingTarget), c.blackTarget);
-        EXPECT_EQ(Eval.WhiteBare, c.whiteBare);
-        EXPECT_EQ(Eval.BlackBare, c.blackBare);
-        EXPECT_EQ(Eval.Balance, c.balance);
-        EXPECT_EQ(Eval.WhiteKingHome, NoSquare);
-        EXPECT_EQ(Eval.BlackKingHome, NoSquare);
+        EXPECT_EQ(cx.eval.PassedPawnTable, c.passedTable);
+        EXPECT_EQ(cx.board.WhitePawnKind()->currentValue, c.whitePawnValue);
+        EXPECT_EQ(cx.board.BlackPawnKind()->currentValue, c.blackPawnValue);
+        EXPECT_EQ(cx.eval.WhiteKingWeight, c.whiteWeight);
+        EXPECT_EQ(cx.eval.BlackKingWeight, c.blackWeight);
+        EXPECT_EQ(SquareName(cx.eval.WhiteKingTarget), c.whiteTarget);
+        EXPECT_EQ(SquareName(cx.eval.BlackKingTarget), c.blackTarget);
+        EXPECT_EQ(cx.eval.WhiteBare, c.whiteBare);
+        EXPECT_EQ(cx.eval.BlackBare, c.blackBare);
+        EXPECT_EQ(cx.eval.Balance, c.balance);
+        EXPECT_EQ(cx.eval.WhiteKingHome, NoSquare);
+        EXPECT_EQ(cx.eval.BlackKingHome, NoSquare);
     }
 }
 
 TEST_F(FullEvaluationTest, OppositeBishopsWithoutPawnEdgeStillFlagSingleBishopColours) {
     Load("4k3/8/8/3b4/8/8/3P4/2B1K3 W - -");
     Full();
-    EXPECT_EQ(Eval.WhiteBishopColour, 0);  // c1
-    EXPECT_EQ(Eval.BlackBishopColour, 1);  // d5
-    EXPECT_TRUE(Eval.BothKingsActive);
+    EXPECT_EQ(cx.eval.WhiteBishopColour, 0);  // c1
+    EXPECT_EQ(cx.eval.BlackBishopColour, 1);  // d5
+    EXPECT_TRUE(cx.eval.BothKingsActive);
 }
 
 TEST_F(FullEvaluationTest, SingleBishopOnAPawnNodeGivesItsOwnSquareColour) {
@@ -124,18 +125,18 @@ TEST_F(FullEvaluationTest, SingleBishopOnAPawnNodeGivesItsOwnSquareColour) {
     // both bishop nodes are taken off the board, the remaining bishop's colour
     // must come from its own square, not from a captured node.
     Load("4k3/8/8/8/8/8/8/1BBBK3 W - -");
-    for (PieceNode* node : {&Brd.NodePool[27], &Brd.NodePool[28]}) {
+    for (PieceNode* node : {&cx.board.NodePool[27], &cx.board.NodePool[28]}) {
         ASSERT_EQ(node->type, BishopType);
-        Board[node->square] = EmptyNode;
+        cx.board.Board[node->square] = cx.board.EmptyNode();
         UnlinkNode(node);
-        ToggleOccupancy(node, node->square);
+        cx.board.ToggleOccupancy(node, node->square);
         node->square += 8;
         node->kind->onBoard -= 1;
-        Brd.NonPawnMaterial -= 205;
+        cx.board.NonPawnMaterial -= 205;
     }
-    ASSERT_EQ(WhiteBishopKind->onBoard, 1);
+    ASSERT_EQ(cx.board.WhiteBishopKind()->onBoard, 1);
     Full();
-    EXPECT_EQ(Eval.WhiteBishopColour, (0 + 3) & 1);  // d1
+    EXPECT_EQ(cx.eval.WhiteBishopColour, (0 + 3) & 1);  // d1
 }
 
 struct HomeCase {
@@ -165,11 +166,11 @@ TEST_F(FullEvaluationTest, KingHomesAndTheKingMoveFlag) {
     for (const HomeCase& c : cases) {
         SCOPED_TRACE(c.text);
         Load(c.text);
-        Brd.RootNode.lineFlags ^= LineFlag::KingMoveReevaluates;  // must be rewritten either way
+        cx.board.RootNode.lineFlags ^= LineFlag::KingMoveReevaluates;  // must be rewritten either way
         Full();
-        EXPECT_EQ(Eval.WhiteKingHome == NoSquare ? "none" : SquareName(Eval.WhiteKingHome), c.whiteHome);
-        EXPECT_EQ(Eval.BlackKingHome == NoSquare ? "none" : SquareName(Eval.BlackKingHome), c.blackHome);
-        EXPECT_EQ((Brd.RootNode.lineFlags & LineFlag::KingMoveReevaluates) != 0, c.reevaluateKingMoves);
+        EXPECT_EQ(cx.eval.WhiteKingHome == NoSquare ? "none" : SquareName(cx.eval.WhiteKingHome), c.whiteHome);
+        EXPECT_EQ(cx.eval.BlackKingHome == NoSquare ? "none" : SquareName(cx.eval.BlackKingHome), c.blackHome);
+        EXPECT_EQ((cx.board.RootNode.lineFlags & LineFlag::KingMoveReevaluates) != 0, c.reevaluateKingMoves);
     }
 }
 
@@ -178,19 +179,19 @@ TEST_F(FullEvaluationTest, FileTablesFollowPawnsAndRooks) {
     Load("r3k3/1p6/8/8/8/8/1P6/R3K3 W - -");
     Full();
     const int w = SideIndex(White), b = SideIndex(Black);
-    EXPECT_EQ(Eval.RookPressure[w][0], 6);
-    EXPECT_EQ(Eval.RookPressure[w][1], 0);
-    EXPECT_EQ(Eval.RookPressure[b][0], 6);
+    EXPECT_EQ(cx.eval.RookPressure[w][0], 6);
+    EXPECT_EQ(cx.eval.RookPressure[w][1], 0);
+    EXPECT_EQ(cx.eval.RookPressure[b][0], 6);
     // Black rook and no black pawn on the file: white's penalties rise.
-    EXPECT_EQ(Brd.IsolatedPawnPenalty[w][0], 9);
-    EXPECT_EQ(Brd.IsolatedGroupPenalty[w][0], 34);
-    EXPECT_EQ(Brd.IsolatedPawnPenalty[w][1], 3);
-    EXPECT_EQ(Brd.IsolatedGroupPenalty[b][1], 22);
+    EXPECT_EQ(cx.board.IsolatedPawnPenalty[w][0], 9);
+    EXPECT_EQ(cx.board.IsolatedGroupPenalty[w][0], 34);
+    EXPECT_EQ(cx.board.IsolatedPawnPenalty[w][1], 3);
+    EXPECT_EQ(cx.board.IsolatedGroupPenalty[b][1], 22);
     // Pure pawn ending: d = 5 and no rook terms.
     Load("4k3/1p6/8/8/8/8/1P6/4K3 W - -");
     Full();
-    EXPECT_EQ(Eval.RookPressure[w][0], 5);
-    EXPECT_EQ(Brd.IsolatedPawnPenalty[w][0], 3);
+    EXPECT_EQ(cx.eval.RookPressure[w][0], 5);
+    EXPECT_EQ(cx.board.IsolatedPawnPenalty[w][0], 3);
 }
 
 TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
@@ -198,16 +199,16 @@ TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
     // pair, rook on the open e-file. Black: lone isolated a-pawn.
     Load("4k3/p7/8/8/2P4P/2P4P/1P6/4RK2 W - -");
     int32_t score = Full();
-    PieceNode* rook = Board[Sq("e1")];
-    EXPECT_EQ(rook->score, TableEntry(RookType, White, Sq("e1")) + WhiteRookKind->currentValue + Brd.OpenFileBonus);
+    PieceNode* rook = cx.board.Board[Sq("e1")];
+    EXPECT_EQ(rook->score, TableEntry(RookType, White, Sq("e1")) + cx.board.WhiteRookKind()->currentValue + cx.board.OpenFileBonus);
     for (int colour : {White, Black}) {
-        for (PieceNode* node : PiecesOf(colour)) {
+        for (PieceNode* node : cx.board.PiecesOf(colour)) {
             if (node->type == RookType) continue;
             EXPECT_EQ(node->score, node->squareTable[node->square] + node->kind->currentValue);
         }
     }
     const int w = SideIndex(White), b = SideIndex(Black);
-    int32_t pawnTerms = -2 * 8 - 2 * (Brd.IsolatedGroupPenalty[w][7] / 2) + Brd.IsolatedPawnPenalty[b][0];
+    int32_t pawnTerms = -2 * 8 - 2 * (cx.board.IsolatedGroupPenalty[w][7] / 2) + cx.board.IsolatedPawnPenalty[b][0];
     // Non-piece terms here: one black bare-king bonus for white.
     EXPECT_EQ(score - NodeScoreSum() - pawnTerms, 42);
 }
@@ -215,10 +216,10 @@ TEST_F(FullEvaluationTest, FinalPassAppliesRookAndPawnStructureTerms) {
 TEST_F(FullEvaluationTest, ContemptFavoursTheEngineColour) {
     Load("r1bqk2r/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQK2R W KQkq -");
     const int32_t base = Full();
-    Eval.Contempt = 15;
-    Brd.EngineColour = White;
+    cx.eval.Contempt = 15;
+    cx.board.EngineColour = White;
     EXPECT_EQ(Full(), base + 15);
-    Brd.EngineColour = Black;
+    cx.board.EngineColour = Black;
     EXPECT_EQ(Full(), base - 15);
 }
 
@@ -228,12 +229,12 @@ TEST_F(FullEvaluationTest, RepeatedEvaluationIsIdentical) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQ1RK1 W - -");
     const int32_t first = Full();
     int16_t tables[6][128];
-    std::memcpy(tables, Brd.SquareTableBlocks, sizeof tables);
+    std::memcpy(tables, cx.board.SquareTableBlocks, sizeof tables);
     Load("4k3/4p3/8/8/8/8/8/1N2K3 W - -");
     Full();
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQ1RK1 W - -");
     EXPECT_EQ(Full(), first);
-    EXPECT_EQ(std::memcmp(tables, Brd.SquareTableBlocks, sizeof tables), 0);
+    EXPECT_EQ(std::memcmp(tables, cx.board.SquareTableBlocks, sizeof tables), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -35,7 +36,7 @@ protected:
         Load(text);
         Full();
         FillPawnBoardFlags();
-        std::memset(Brd.SquareTableBlocks, 0, sizeof Brd.SquareTableBlocks);
+        std::memset(cx.board.SquareTableBlocks, 0, sizeof cx.board.SquareTableBlocks);
     }
 };
 
@@ -75,11 +76,11 @@ TEST_F(KingShelterTest, ShieldTermsAroundTheHome) {
         SCOPED_TRACE(std::string(c.text) + " " + c.square);
         Prepare(c.text);
         if (c.colour > 0) {
-            ASSERT_EQ(Eval.WhiteKingHome, SqG1);
-            WhiteKingShelter(Sq(c.square));
+            ASSERT_EQ(cx.eval.WhiteKingHome, SqG1);
+            WhiteKingShelter(cx, Sq(c.square));
         } else {
-            ASSERT_NE(Eval.BlackKingHome, NoSquare);
-            BlackKingShelter(Sq(c.square));
+            ASSERT_NE(cx.eval.BlackKingHome, NoSquare);
+            BlackKingShelter(cx, Sq(c.square));
         }
         EXPECT_EQ(NonzeroEntries(PawnType, c.colour), c.ownPawns);
         EXPECT_EQ(NonzeroEntries(PawnType, -c.colour), c.enemyPawns);
@@ -92,7 +93,7 @@ TEST_F(KingShelterTest, ShieldTermsAroundTheHome) {
 TEST_F(KingShelterTest, SixteenBitEntriesWrap) {
     Prepare("rnbq1rk1/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 W - -");
     TableEntry(PawnType, White, SqG1) = 32765;
-    WhiteKingShelter(SqG1);
+    WhiteKingShelter(cx, SqG1);
     EXPECT_EQ(TableEntry(PawnType, White, SqG1), -32766);
 }
 

@@ -1,4 +1,5 @@
 #include "table_fixture.h"
+#include "support/engine_context.h"
 
 namespace vigil::tabletest {
 namespace {
@@ -13,7 +14,7 @@ TEST_F(LineTargetsTest, TargetsBehindAKnight) {
     // White bishop b2, black knight e5 (which cannot hit back), black queen h8.
     for (Case c : {Case{"7q/4k3/8/4n3/K7/8/1B6/8 w - -", 16}, {"7q/4k3/3p4/4n3/K7/8/1B6/8 w - -", 5}}) {
         EvaluateThenClear(c.position);
-        const int32_t half = ScoreLineTargets();
+        const int32_t half = ScoreLineTargets(cx);
         // Behind the knight, the squares are bad for the black rook, queen and
         // king; nothing else of black's is touched.
         for (int type : {RookType, QueenType, KingType})
@@ -39,7 +40,7 @@ TEST_F(LineTargetsTest, QueenBehindItsOwnPawn) {
     // black rook would attack the queen from d3-d8 once the pawn goes; the
     // black queen is not cheaper than the queen and gets nothing.
     EvaluateThenClear("7k/8/8/8/8/8/3P4/K2Q4 w - -");
-    EXPECT_EQ(ScoreLineTargets(), 0);
+    EXPECT_EQ(ScoreLineTargets(cx), 0);
     for (const char* square : {"d3", "d4", "d5", "d6", "d7", "d8"}) {
         EXPECT_EQ(BlackEntry(RookType, square), 6) << square;
         EXPECT_EQ(BlackEntry(QueenType, square), 0) << square;
@@ -57,7 +58,7 @@ TEST_F(LineTargetsTest, ScreensThatWriteNothing) {
     };
     for (const char* position : positions) {
         EvaluateThenClear(position);
-        EXPECT_EQ(ScoreLineTargets(), 0) << position;
+        EXPECT_EQ(ScoreLineTargets(cx), 0) << position;
         EXPECT_TRUE(AllTablesZero(White)) << position;
         EXPECT_TRUE(AllTablesZero(Black)) << position;
     }

@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -15,14 +16,14 @@ class PawnStructureTest : public EvalTest {};
 std::set<std::string> SquaresWithFlag(int colour, uint8_t bit) {
     std::set<std::string> squares;
     for (Square s = 0; s < 128; ++s)
-        if (IsOnBoard(s) && (SideInfoOf(colour)->squareFlags[s] & bit)) squares.insert(SquareName(s));
+        if (IsOnBoard(s) && (cx.board.SideInfoOf(colour)->squareFlags[s] & bit)) squares.insert(SquareName(s));
     return squares;
 }
 
 // The nonzero entries of a colour's push or capture table, "b6=15" style.
 std::set<std::string> Entries(int colour, bool capture) {
     std::set<std::string> entries;
-    SideInfo* info = SideInfoOf(colour);
+    SideInfo* info = cx.board.SideInfoOf(colour);
     for (Square s = 0; s < 128; ++s) {
         if (!IsOnBoard(s)) continue;
         int value = capture ? info->pawnCaptureTable(s) : info->pawnPushTable(s);
@@ -62,8 +63,8 @@ TEST_F(PawnStructureTest, FileSummaryRecords) {
     // White pawns e2, e4; black pawn d6.
     Load("4k3/8/3p4/8/4P3/8/4P3/4K3 W - -");
     Full();
-    const PawnFileRecords& w = Eval.PawnFileSummary[SideIndex(White)];
-    const PawnFileRecords& b = Eval.PawnFileSummary[SideIndex(Black)];
+    const PawnFileRecords& w = cx.eval.PawnFileSummary[SideIndex(White)];
+    const PawnFileRecords& b = cx.eval.PawnFileSummary[SideIndex(Black)];
     struct Case { int32_t actual, expected; const char* what; };
     const Case cases[] = {
         {w[4].rearRank, 1, "white e rear"},    {w[4].frontRank, 3, "white e front"},
@@ -82,8 +83,8 @@ TEST_F(PawnStructureTest, FileSummaryRecords) {
 TEST_F(PawnStructureTest, OpenFilesSetTheRookBonuses) {
     Load("4k3/8/8/8/8/8/8/R3K3 W - -");
     Full();
-    EXPECT_EQ(Brd.OpenFileBonus, 9);
-    EXPECT_EQ(Brd.HalfOpenFileBonus, 7);
+    EXPECT_EQ(cx.board.OpenFileBonus, 9);
+    EXPECT_EQ(cx.board.HalfOpenFileBonus, 7);
     for (int colour : {White, Black}) {
         EXPECT_TRUE(Entries(colour, false).empty());
         EXPECT_TRUE(Entries(colour, true).empty());
@@ -91,24 +92,24 @@ TEST_F(PawnStructureTest, OpenFilesSetTheRookBonuses) {
     // One open file only (the a-file).
     Load("4k3/1pppppp1/8/8/8/8/1PPPPPPP/R3K3 W - -");
     Full();
-    EXPECT_EQ(Brd.OpenFileBonus, 10);
-    EXPECT_EQ(Brd.HalfOpenFileBonus, 6);
+    EXPECT_EQ(cx.board.OpenFileBonus, 10);
+    EXPECT_EQ(cx.board.HalfOpenFileBonus, 6);
 }
 
 TEST_F(PawnStructureTest, AddPawnFileTermCoversTheSquaresBehindTheRank) {
     Load("4k3/8/8/8/8/8/8/4K3 W - -");
-    std::memset(Brd.WhiteSide.pawnTables, 0, sizeof Brd.WhiteSide.pawnTables);
-    std::memset(Brd.BlackSide.pawnTables, 0, sizeof Brd.BlackSide.pawnTables);
-    AddPawnFileTerm(White, 1, 3, 7);
-    AddPawnFileTerm(Black, 6, 3, 7);
-    AddPawnFileTerm(White, 5, -1, 7);
-    AddPawnFileTerm(Black, 2, 8, 7);
+    std::memset(cx.board.WhiteSide.pawnTables, 0, sizeof cx.board.WhiteSide.pawnTables);
+    std::memset(cx.board.BlackSide.pawnTables, 0, sizeof cx.board.BlackSide.pawnTables);
+    AddPawnFileTerm(cx, White, 1, 3, 7);
+    AddPawnFileTerm(cx, Black, 6, 3, 7);
+    AddPawnFileTerm(cx, White, 5, -1, 7);
+    AddPawnFileTerm(cx, Black, 2, 8, 7);
     for (int colour : {White, Black}) EXPECT_TRUE(Entries(colour, false).empty() && Entries(colour, true).empty());
-    AddPawnFileTerm(White, 4, 2, 7);
-    AddPawnFileTerm(White, 3, 5, -5);
-    AddPawnFileTerm(White, 3, 6, 0);
-    AddPawnFileTerm(Black, 3, 0, 4);
-    AddPawnFileTerm(Black, 5, 7, -2);
+    AddPawnFileTerm(cx, White, 4, 2, 7);
+    AddPawnFileTerm(cx, White, 3, 5, -5);
+    AddPawnFileTerm(cx, White, 3, 6, 0);
+    AddPawnFileTerm(cx, Black, 3, 0, 4);
+    AddPawnFileTerm(cx, Black, 5, 7, -2);
     EXPECT_EQ(Entries(White, false), (Names{"c2=7", "c3=7", "c4=7"}));
     EXPECT_EQ(Entries(White, true), (Names{"f2=5", "f3=5"}));
     EXPECT_EQ(Entries(Black, false), (Names{"a5=4", "a6=4", "a7=4"}));

@@ -1,6 +1,7 @@
 #include "table_fixture.h"
 
 #include "board/board.h"
+#include "support/engine_context.h"
 
 namespace vigil::tabletest {
 namespace {
@@ -11,7 +12,7 @@ protected:
     // returns their contribution to the total.
     static int32_t BuildAlone(const char* text) {
         EvaluateThenClear(text);
-        return BuildPieceSquareTables(Brd.RootNode.lineFlags);
+        return BuildPieceSquareTables(cx, cx.board.RootNode.lineFlags);
     }
 };
 
@@ -37,8 +38,8 @@ TEST_F(PieceTablesTest, FindBoxedRookRanges) {
         {"r3k3/8/8/8/8/8/8/4K3 w - -", SqA8, SqE8, Black, "e8", "e8"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(SetPosition(c.position), 0);
-        const BoxedRookRange range = FindBoxedRook(c.corner, c.kingSquare, c.colour);
+        ASSERT_EQ(SetPosition(cx, c.position), 0);
+        const BoxedRookRange range = FindBoxedRook(cx, c.corner, c.kingSquare, c.colour);
         EXPECT_EQ(range.low, Sq(c.low)) << (c.position ? c.position : "start");
         EXPECT_EQ(range.high, Sq(c.high)) << (c.position ? c.position : "start");
     }
@@ -104,8 +105,8 @@ TEST_F(PieceTablesTest, KingRaceAgainstPassedPawn) {
     EXPECT_EQ(WhiteEntry(RookType, "b2"), 4);
     EXPECT_EQ(WhiteEntry(RookType, "a2"), 0);
     EXPECT_EQ(WhiteEntry(RookType, "b7"), -16);
-    EXPECT_TRUE(Brd.WhiteSide.squareFlags[Sq("b6")] & SquareFlag::PassedAdvanced);
-    EXPECT_FALSE(Brd.WhiteSide.squareFlags[Sq("b5")] & SquareFlag::PassedAdvanced);
+    EXPECT_TRUE(cx.board.WhiteSide.squareFlags[Sq("b6")] & SquareFlag::PassedAdvanced);
+    EXPECT_FALSE(cx.board.WhiteSide.squareFlags[Sq("b5")] & SquareFlag::PassedAdvanced);
 
     // King and pawn against king (M = 0): both bare, the black king loses 34
     // outside the square and the white king gains 28 ahead; white's lone pawn
@@ -135,7 +136,7 @@ TEST_F(PieceTablesTest, BlockadersOutpostsAndTheSeventhRank) {
         {White, RookType, "e2", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PieceTableEntry(c.type, c.colour, Sq(c.square)), c.entry) << c.colour << " " << c.type << " " << c.square;
+        EXPECT_EQ(PieceTableEntry(cx, c.type, c.colour, Sq(c.square)), c.entry) << c.colour << " " << c.type << " " << c.square;
 }
 
 TEST_F(PieceTablesTest, CentrePawnsAndTheirSupport) {
@@ -208,10 +209,10 @@ TEST_F(PieceTablesTest, TrappedPieces) {
         {BlackPawns, White, KnightType, "a8", -35}, {BlackPawns, White, KnightType, "h8", -35},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(SetPosition(c.position), 0);
+        ASSERT_EQ(SetPosition(cx, c.position), 0);
         ClearPieceTables();
-        PenaliseTrappedPieces();
-        EXPECT_EQ(PieceTableEntry(c.type, c.colour, Sq(c.square)), c.term) << c.position << " " << c.square;
+        PenaliseTrappedPieces(cx);
+        EXPECT_EQ(PieceTableEntry(cx, c.type, c.colour, Sq(c.square)), c.term) << c.position << " " << c.square;
         EXPECT_TRUE(AllTablesZero(-c.colour)) << c.position;
     }
 }
@@ -234,9 +235,9 @@ TEST_F(PieceTablesTest, PromotionEntriesCopyTheQueenBeforeLaterTerms) {
 
 TEST_F(PieceTablesTest, EntriesWrapAsSixteenBitValues) {
     EvaluateThenClear("4k3/8/8/8/1P6/1P6/8/4K3 w - -");
-    PieceTableEntry(QueenType, White, Sq("a8")) = 32700;
-    PieceTableEntry(BishopType, Black, Sq("a2")) = -32768 + 10;
-    BuildPieceSquareTables(Brd.RootNode.lineFlags);
+    PieceTableEntry(cx, QueenType, White, Sq("a8")) = 32700;
+    PieceTableEntry(cx, BishopType, Black, Sq("a2")) = -32768 + 10;
+    BuildPieceSquareTables(cx, cx.board.RootNode.lineFlags);
     // The promotion entry copies queen + value into 16 bits; the trapped
     // bishop penalty wraps below -32768.
     EXPECT_EQ(WhiteEntry(PawnType, "a8"), 32700 + 627 - 65536);

@@ -5,6 +5,7 @@
 #include "board/make_move.h"
 #include "board/board.h"
 #include "eval_fixture.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -14,10 +15,10 @@ namespace {
 int32_t TableScore(const PieceNode* node) {
     int32_t score = node->squareTable[node->square] + node->kind->currentValue;
     if (node->type == RookType) {
-        const SideInfo* own = SideInfoOf(node->colour);
+        const SideInfo* own = cx.board.SideInfoOf(node->colour);
         int file = FileOf(node->square);
         if (own->pawnsOnFile[file] == 0)
-            score += own->opponent->pawnsOnFile[file] != 0 ? Brd.HalfOpenFileBonus : Brd.OpenFileBonus;
+            score += own->opponent->pawnsOnFile[file] != 0 ? cx.board.HalfOpenFileBonus : cx.board.OpenFileBonus;
     }
     return score;
 }
@@ -26,7 +27,7 @@ int32_t TableScore(const PieceNode* node) {
 int32_t TableScoreSum() {
     int32_t sum = 0;
     for (int colour : {White, Black})
-        for (PieceNode* node : PiecesOf(colour)) sum += colour * TableScore(node);
+        for (PieceNode* node : cx.board.PiecesOf(colour)) sum += colour * TableScore(node);
     return sum;
 }
 
@@ -43,9 +44,9 @@ TEST_F(ScoreConsistencyTest, NodeScoresAreTableEntriesAfterEvaluate) {
     for (const char* text : Positions) {
         SCOPED_TRACE(text);
         Load(text);
-        Evaluate(Brd.RootNode);
+        Evaluate(cx, cx.board.RootNode);
         for (int colour : {White, Black})
-            for (PieceNode* node : PiecesOf(colour))
+            for (PieceNode* node : cx.board.PiecesOf(colour))
                 EXPECT_EQ(node->score, TableScore(node)) << SquareName(node->square);
     }
 }
@@ -73,17 +74,17 @@ TEST_F(ScoreConsistencyTest, QuietPieceMoveAgreesWithTheTables) {
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + c.from + c.to);
         Load(c.text);
-        Evaluate(Brd.RootNode);
+        Evaluate(cx, cx.board.RootNode);
         const int32_t parentSum = TableScoreSum();
         ASSERT_EQ(parentSum, NodeScoreSum());
-        const int32_t half = Brd.SideToMoveBonus / 2;
+        const int32_t half = cx.board.SideToMoveBonus / 2;
         // The white-view score the tables give for the parent.
-        const int32_t parentScore = Brd.RootNode.side * (Brd.RootNode.staticScore - half);
-        ASSERT_NE(Board[Sq(c.from)], EmptyNode);
-        ASSERT_EQ(Board[Sq(c.to)], EmptyNode);
+        const int32_t parentScore = cx.board.RootNode.side * (cx.board.RootNode.staticScore - half);
+        ASSERT_NE(cx.board.Board[Sq(c.from)], cx.board.EmptyNode());
+        ASSERT_EQ(cx.board.Board[Sq(c.to)], cx.board.EmptyNode());
 
         SearchNode child{};
-        MakeMove(Brd.RootNode, MakeMoveValue(Sq(c.from), Sq(c.to)), child);
+        MakeMove(cx, cx.board.RootNode, MakeMoveValue(Sq(c.from), Sq(c.to)), child);
         // Nothing but the mover changed square: the non-piece terms and the
         // pawn terms are the parent's, the piece part is what the tables say.
         const int32_t childScore = parentScore + TableScoreSum() - parentSum;
@@ -91,8 +92,8 @@ TEST_F(ScoreConsistencyTest, QuietPieceMoveAgreesWithTheTables) {
         // Each move hands the whole side-to-move bonus on, less the half the
         // parent already held: with an odd bonus the child holds the larger
         // half, one more than a full evaluation of the child would give it.
-        EXPECT_EQ(child.staticScore, child.side * childScore + (Brd.SideToMoveBonus - half));
-        UnmakeMove(child);
+        EXPECT_EQ(child.staticScore, child.side * childScore + (cx.board.SideToMoveBonus - half));
+        UnmakeMove(cx, child);
         EXPECT_EQ(TableScoreSum(), parentSum);
         EXPECT_EQ(NodeScoreSum(), parentSum);
     }

@@ -2,14 +2,15 @@
 
 #include "board/board.h"
 #include "eval/eval_state.h"
+#include "support/engine_context.h"
 
 namespace vigil::tabletest {
 namespace {
 
 class SquareControlTest : public TableTest {};
 
-int WhiteControl(const char* square) { return Eval.ControlValue[Sq(square)]; }
-int BlackControl(const char* square) { return Eval.ControlValue[Sq(square) + 8]; }
+int WhiteControl(const char* square) { return cx.eval.ControlValue[Sq(square)]; }
+int BlackControl(const char* square) { return cx.eval.ControlValue[Sq(square) + 8]; }
 
 // A middlegame with queens: both sides castled short, g2 missing.
 constexpr const char* CastledNoG2 = "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1P1P/R1BQ1RK1 w - -";
@@ -84,9 +85,9 @@ TEST_F(SquareControlTest, PawnAndProtectedMinorFlags) {
         Evaluate(c.position);
         const Square s = Sq(c.square);
         const char* name = c.position ? c.position : "start";
-        EXPECT_EQ(Eval.BoardFlags[s], c.boardFlags) << name << " " << c.square;
-        EXPECT_EQ((Brd.WhiteSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.whiteProtected) << name << " " << c.square;
-        EXPECT_EQ((Brd.BlackSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.blackProtected) << name << " " << c.square;
+        EXPECT_EQ(cx.eval.BoardFlags[s], c.boardFlags) << name << " " << c.square;
+        EXPECT_EQ((cx.board.WhiteSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.whiteProtected) << name << " " << c.square;
+        EXPECT_EQ((cx.board.BlackSide.squareFlags[s] & SquareFlag::PawnProtected) != 0, c.blackProtected) << name << " " << c.square;
     }
 }
 
@@ -94,7 +95,7 @@ TEST_F(SquareControlTest, KnightMobilitySumsTheJumpTargets) {
     // Endgame (k = 2). From c2 the knight reaches a1, a3, b4, d4, e3 and e1;
     // only a1 (the white king's square) is worth 1 to white instead of 3.
     EvaluateThenClear("k7/8/8/8/8/8/8/K6N w - -");
-    BuildSquareControl();
+    BuildSquareControl(cx);
     EXPECT_EQ(WhiteEntry(KnightType, "c2"), 3 + 5 * 5);
     EXPECT_EQ(BlackEntry(KnightType, "c2"), 6 * 5);
     // Two jumps from the corner, neither special.
@@ -110,7 +111,7 @@ TEST_F(SquareControlTest, RookLinesStopAtPawns) {
     // White: 3+3+3+0 + 9 + 12 = 30. Black: 3+3+3+3 + 9 + (3+3+3+1) = 31
     // (the black king's square h8 is worth 1 to black).
     EvaluateThenClear("7k/8/8/8/3P4/8/8/K2R4 w - -");
-    BuildSquareControl();
+    BuildSquareControl(cx);
     EXPECT_EQ(WhiteEntry(RookType, "d8"), 30);
     EXPECT_EQ(BlackEntry(RookType, "d8"), 31);
     // The queen table gets the rook lines as well; no bishop: no diagonals.
@@ -124,7 +125,7 @@ TEST_F(SquareControlTest, ProtectedMinorBlocksOnlyTheEnemysDiagonal) {
     // White's sum runs on through d5: 3+3+3+1+3+3+3 = 19 on h1; black's
     // stops there and keeps d5's own value: 1+3+3+3 = 10.
     EvaluateThenClear("7k/8/8/3N4/2P5/8/8/K1B5 w - -");
-    BuildSquareControl();
+    BuildSquareControl(cx);
     EXPECT_EQ(WhiteEntry(BishopType, "h1"), 19);
     EXPECT_EQ(BlackEntry(BishopType, "h1"), 10);
     EXPECT_EQ(WhiteEntry(QueenType, "h1"), 19);

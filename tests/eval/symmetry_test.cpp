@@ -24,6 +24,7 @@
 #include "eval_fixture.h"
 #include "game/host_moves.h"
 #include "game/position.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -73,29 +74,29 @@ struct Snapshot {
 };
 
 Snapshot Take(const std::string& text) {
-    EXPECT_EQ(SetPosition(text.c_str()), 0) << text;
+    EXPECT_EQ(SetPosition(cx, text.c_str()), 0) << text;
     Snapshot snap;
-    snap.score = FullEvaluation(Brd.RootNode.lineFlags);
-    std::memcpy(snap.tables, Brd.SquareTableBlocks, sizeof snap.tables);
+    snap.score = FullEvaluation(cx, cx.board.RootNode.lineFlags);
+    std::memcpy(snap.tables, cx.board.SquareTableBlocks, sizeof snap.tables);
     for (int colour : {White, Black}) {
-        std::memcpy(snap.pawnTables[SideIndex(colour)], SideInfoOf(colour)->pawnTables, sizeof snap.pawnTables[0]);
-        std::memcpy(snap.squareFlags[SideIndex(colour)], SideInfoOf(colour)->squareFlags, sizeof snap.squareFlags[0]);
-        for (PieceNode* node : PiecesOf(colour)) snap.nodes[{colour, node->square}] = {node->type, node->score};
+        std::memcpy(snap.pawnTables[SideIndex(colour)], cx.board.SideInfoOf(colour)->pawnTables, sizeof snap.pawnTables[0]);
+        std::memcpy(snap.squareFlags[SideIndex(colour)], cx.board.SideInfoOf(colour)->squareFlags, sizeof snap.squareFlags[0]);
+        for (PieceNode* node : cx.board.PiecesOf(colour)) snap.nodes[{colour, node->square}] = {node->type, node->score};
     }
-    for (int code = 0; code < 13; ++code) snap.values[code] = Brd.KindByCode[code].currentValue;
-    snap.homes[0] = Eval.WhiteKingHome;
-    snap.homes[1] = Eval.BlackKingHome;
-    snap.targets[0] = Eval.WhiteKingTarget;
-    snap.targets[1] = Eval.BlackKingTarget;
-    snap.active[0] = Eval.WhiteKingActive;
-    snap.active[1] = Eval.BlackKingActive;
-    snap.weights[0] = Eval.WhiteKingWeight;
-    snap.weights[1] = Eval.BlackKingWeight;
-    snap.passedTable = Eval.PassedPawnTable;
-    snap.castlingBonus = Brd.CastlingBonus;
-    snap.openBonus = Brd.OpenFileBonus;
-    snap.halfOpenBonus = Brd.HalfOpenFileBonus;
-    snap.reevaluate = Brd.RootNode.lineFlags & LineFlag::KingMoveReevaluates;
+    for (int code = 0; code < 13; ++code) snap.values[code] = cx.board.KindByCode[code].currentValue;
+    snap.homes[0] = cx.eval.WhiteKingHome;
+    snap.homes[1] = cx.eval.BlackKingHome;
+    snap.targets[0] = cx.eval.WhiteKingTarget;
+    snap.targets[1] = cx.eval.BlackKingTarget;
+    snap.active[0] = cx.eval.WhiteKingActive;
+    snap.active[1] = cx.eval.BlackKingActive;
+    snap.weights[0] = cx.eval.WhiteKingWeight;
+    snap.weights[1] = cx.eval.BlackKingWeight;
+    snap.passedTable = cx.eval.PassedPawnTable;
+    snap.castlingBonus = cx.board.CastlingBonus;
+    snap.openBonus = cx.board.OpenFileBonus;
+    snap.halfOpenBonus = cx.board.HalfOpenFileBonus;
+    snap.reevaluate = cx.board.RootNode.lineFlags & LineFlag::KingMoveReevaluates;
     return snap;
 }
 
@@ -178,23 +179,23 @@ TEST_F(SymmetryTest, MirroredPositionsGiveMirroredEvaluations) {
 }
 
 // The position text of the game position on the board.
-std::string CurrentText() { return WritePositionText(Brd.RootNode).c_str(); }
+std::string CurrentText() { return WritePositionText(cx, cx.board.RootNode).c_str(); }
 
 // Plays one legal move chosen by `random` in the game position; false when
 // there is none.
 bool PlayRandomMove(uint32_t& random) {
-    SearchNode scratch = Brd.RootNode;
+    SearchNode scratch = cx.board.RootNode;
     scratch.pendingTop = scratch.pending;
     scratch.genCursor = &scratch.sideInfo->head;
     scratch.nodeFlags &= ~NodeFlag::ThreatKnown;
     Move moves[256];
     int count = 0;
-    for (Move m = NextMove(scratch); m != NullMove && count < 256; m = NextMove(scratch)) moves[count++] = m;
+    for (Move m = NextMove(cx, scratch); m != NullMove && count < 256; m = NextMove(cx, scratch)) moves[count++] = m;
     if (count == 0) return false;
     random = random * 1664525u + 1013904223u;
     int first = static_cast<int>((random >> 8) % static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i)
-        if (PlayGameMove(moves[(first + i) % count]) == 0) return true;
+        if (PlayGameMove(cx, moves[(first + i) % count]) == 0) return true;
     return false;
 }
 
@@ -220,7 +221,7 @@ TEST_F(SymmetryTest, PositionsFromRandomGamesGiveMirroredEvaluations) {
             ExpectMirrored(original, mirrored);
             ++compared;
             // Back to the game position for the next move.
-            ASSERT_EQ(SetPosition(text.c_str()), 0);
+            ASSERT_EQ(SetPosition(cx, text.c_str()), 0);
             if (::testing::Test::HasFailure()) return;
         }
     }

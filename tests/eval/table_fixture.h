@@ -16,20 +16,21 @@
 #include "game/keys.h"
 #include "game/position.h"
 #include "host/interface_state.h"
+#include "support/engine_context.h"
 
 namespace vigil::tabletest {
 
 inline Square Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
-inline int WhiteEntry(int type, const char* square) { return PieceTableEntry(type, White, Sq(square)); }
-inline int BlackEntry(int type, const char* square) { return PieceTableEntry(type, Black, Sq(square)); }
+inline int WhiteEntry(int type, const char* square) { return PieceTableEntry(cx, type, White, Sq(square)); }
+inline int BlackEntry(int type, const char* square) { return PieceTableEntry(cx, type, Black, Sq(square)); }
 
-inline void ClearPieceTables() { std::memset(Brd.SquareTableBlocks, 0, sizeof Brd.SquareTableBlocks); }
+inline void ClearPieceTables() { std::memset(cx.board.SquareTableBlocks, 0, sizeof cx.board.SquareTableBlocks); }
 
 inline bool AllTablesZero(int colour) {
     for (int type = PawnType; type <= KingType; ++type)
         for (Square s = 0; s <= 0x77; ++s)
-            if (IsOnBoard(s) && PieceTableEntry(type, colour, s) != 0) return false;
+            if (IsOnBoard(s) && PieceTableEntry(cx, type, colour, s) != 0) return false;
     return true;
 }
 
@@ -37,16 +38,16 @@ class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEngineState();
-        BuildKeyTables();
+        BuildKeyTables(cx);
     }
 
     // Sets the position up and evaluates it in full, so that the phase
     // flags, king homes, pawn summary, control values and flags are those of
     // the position.
     static void Evaluate(const char* text) {
-        ASSERT_EQ(SetPosition(text), 0) << text;
-        int32_t lineFlags = Brd.RootNode.lineFlags;
-        FullEvaluation(lineFlags);
+        ASSERT_EQ(SetPosition(cx, text), 0) << text;
+        int32_t lineFlags = cx.board.RootNode.lineFlags;
+        FullEvaluation(cx, lineFlags);
     }
 
     // Evaluates in full, then clears the piece-square tables so that the pass

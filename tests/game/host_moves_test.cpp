@@ -11,6 +11,7 @@
 #include "search/repetition.h"
 #include "search/search_state.h"
 #include "support/board_helpers.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -18,71 +19,71 @@ namespace {
 using testing_support::M;
 using testing_support::SetUpBoard;
 
-HashKey RootKey() { return HashKey{Brd.RootNode.key, Brd.RootNode.check}; }
+HashKey RootKey() { return HashKey{cx.board.RootNode.key, cx.board.RootNode.check}; }
 
 TEST(HostMovesTest, PawnMoveRestartsTheHistoryAndSwitchesTheClocks) {
     SetUpBoard(nullptr);
-    const int moveNumber = Srch.MoveNumber;
-    ASSERT_EQ(PlayGameMove(M("e2e4")), 0);
-    EXPECT_EQ(Brd.RootNode.side, Black);
-    EXPECT_EQ(Brd.RootNode.lastMove(), M("e2e4"));
-    EXPECT_EQ(Brd.RootNode.nodeFlags, NodeFlag::EnPassant);
-    EXPECT_EQ(Brd.RootNode.epSquare, 0x24);
-    EXPECT_EQ(Brd.RootNode.pendingTop, Brd.RootNode.pending);
-    EXPECT_EQ(Brd.RootNode.parent, nullptr);
-    EXPECT_EQ(SearchNodeIsOk(Brd.RootNode), "");
-    EXPECT_EQ(Srch.RepetitionList.count, 1);
-    EXPECT_EQ(Srch.RepetitionList.keys[0], RootKey());
-    EXPECT_EQ(Srch.MoveNumber, moveNumber);
-    EXPECT_FALSE(Brd.WhiteSide.clock.running);
-    EXPECT_TRUE(Brd.BlackSide.clock.running);
+    const int moveNumber = cx.engine->MoveNumber;
+    ASSERT_EQ(PlayGameMove(cx, M("e2e4")), 0);
+    EXPECT_EQ(cx.board.RootNode.side, Black);
+    EXPECT_EQ(cx.board.RootNode.lastMove(), M("e2e4"));
+    EXPECT_EQ(cx.board.RootNode.nodeFlags, NodeFlag::EnPassant);
+    EXPECT_EQ(cx.board.RootNode.epSquare, 0x24);
+    EXPECT_EQ(cx.board.RootNode.pendingTop, cx.board.RootNode.pending);
+    EXPECT_EQ(cx.board.RootNode.parent, nullptr);
+    EXPECT_EQ(SearchNodeIsOk(cx, cx.board.RootNode), "");
+    EXPECT_EQ(cx.engine->RepetitionList.count, 1);
+    EXPECT_EQ(cx.engine->RepetitionList.keys[0], RootKey());
+    EXPECT_EQ(cx.engine->MoveNumber, moveNumber);
+    EXPECT_FALSE(cx.board.WhiteSide.clock.running);
+    EXPECT_TRUE(cx.board.BlackSide.clock.running);
 
-    ASSERT_EQ(PlayGameMove(M("e7e5")), 0);
-    EXPECT_EQ(Srch.MoveNumber, moveNumber + 1);
-    EXPECT_TRUE(Brd.WhiteSide.clock.running);
-    EXPECT_FALSE(Brd.BlackSide.clock.running);
-    EXPECT_EQ(BoardIsOk(), "");
+    ASSERT_EQ(PlayGameMove(cx, M("e7e5")), 0);
+    EXPECT_EQ(cx.engine->MoveNumber, moveNumber + 1);
+    EXPECT_TRUE(cx.board.WhiteSide.clock.running);
+    EXPECT_FALSE(cx.board.BlackSide.clock.running);
+    EXPECT_EQ(BoardIsOk(cx), "");
 }
 
 TEST(HostMovesTest, KnightShufflesGrowTheHistory) {
     SetUpBoard(nullptr);
     const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int i = 0; i < 4; ++i) {
-        ASSERT_EQ(PlayGameMove(M(moves[i])), 0) << moves[i];
-        EXPECT_EQ(Srch.RepetitionList.count, i + 2);
-        EXPECT_EQ(Srch.RepetitionList.keys[i + 1], RootKey());
+        ASSERT_EQ(PlayGameMove(cx, M(moves[i])), 0) << moves[i];
+        EXPECT_EQ(cx.engine->RepetitionList.count, i + 2);
+        EXPECT_EQ(cx.engine->RepetitionList.keys[i + 1], RootKey());
     }
     // Back at the start: the same key as the first entry.
-    EXPECT_EQ(Srch.RepetitionList.keys[4], Srch.RepetitionList.keys[0]);
-    EXPECT_EQ(Brd.RootNode.reversibleCount, 4);
+    EXPECT_EQ(cx.engine->RepetitionList.keys[4], cx.engine->RepetitionList.keys[0]);
+    EXPECT_EQ(cx.board.RootNode.reversibleCount, 4);
     // A capture starts it again.
     SetUpBoard("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
-    ASSERT_EQ(PlayGameMove(M("e1d2")), 0);
-    EXPECT_EQ(Srch.RepetitionList.count, 2);
-    ASSERT_EQ(PlayGameMove(M("e8d7")), 0);
-    ASSERT_EQ(PlayGameMove(M("e4d5")), 0);
-    EXPECT_EQ(Srch.RepetitionList.count, 1);
-    EXPECT_EQ(Srch.RepetitionList.keys[0], RootKey());
+    ASSERT_EQ(PlayGameMove(cx, M("e1d2")), 0);
+    EXPECT_EQ(cx.engine->RepetitionList.count, 2);
+    ASSERT_EQ(PlayGameMove(cx, M("e8d7")), 0);
+    ASSERT_EQ(PlayGameMove(cx, M("e4d5")), 0);
+    EXPECT_EQ(cx.engine->RepetitionList.count, 1);
+    EXPECT_EQ(cx.engine->RepetitionList.keys[0], RootKey());
 }
 
 TEST(HostMovesTest, CastlingPromotionAndEnPassantAsTheHostSendsThem) {
     SetUpBoard("r3k3/1P6/8/8/8/8/8/R3K2R w KQq -");
-    ASSERT_EQ(PlayGameMove(M("e1g1")), 0);
-    EXPECT_EQ(Board[0x05]->kind, WhiteRookKind);
-    EXPECT_EQ(Brd.RootNode.lineFlags & (LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide), 0);
-    ASSERT_EQ(PlayGameMove(M("e8d8")), 0);
-    ASSERT_EQ(PlayGameMove(0xA061), 0);  // b7xa8, knight: the shifted to-byte
-    EXPECT_EQ(Board[0x70]->kind, WhiteKnightKind);
-    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::BlackQueenSide, 0);  // its rook is gone
-    EXPECT_EQ(BoardIsOk(), "");
-    EXPECT_EQ(SearchNodeIsOk(Brd.RootNode), "");
+    ASSERT_EQ(PlayGameMove(cx, M("e1g1")), 0);
+    EXPECT_EQ(cx.board.Board[0x05]->kind, cx.board.WhiteRookKind());
+    EXPECT_EQ(cx.board.RootNode.lineFlags & (LineFlag::WhiteKingSide | LineFlag::WhiteQueenSide), 0);
+    ASSERT_EQ(PlayGameMove(cx, M("e8d8")), 0);
+    ASSERT_EQ(PlayGameMove(cx, 0xA061), 0);  // b7xa8, knight: the shifted to-byte
+    EXPECT_EQ(cx.board.Board[0x70]->kind, cx.board.WhiteKnightKind());
+    EXPECT_EQ(cx.board.RootNode.lineFlags & LineFlag::BlackQueenSide, 0);  // its rook is gone
+    EXPECT_EQ(BoardIsOk(cx), "");
+    EXPECT_EQ(SearchNodeIsOk(cx, cx.board.RootNode), "");
 
     SetUpBoard("4k3/3p4/8/4P3/8/8/8/4K3 b - -");
-    ASSERT_EQ(PlayGameMove(M("d7d5")), 0);
-    ASSERT_EQ(PlayGameMove(M("e5d6")), 0);
-    EXPECT_EQ(Board[0x43], EmptyNode);
-    EXPECT_EQ(BlackPawnKind->onBoard, 0);
-    EXPECT_EQ(SearchNodeIsOk(Brd.RootNode), "");
+    ASSERT_EQ(PlayGameMove(cx, M("d7d5")), 0);
+    ASSERT_EQ(PlayGameMove(cx, M("e5d6")), 0);
+    EXPECT_EQ(cx.board.Board[0x43], cx.board.EmptyNode());
+    EXPECT_EQ(cx.board.BlackPawnKind()->onBoard, 0);
+    EXPECT_EQ(SearchNodeIsOk(cx, cx.board.RootNode), "");
 }
 
 // Everything a refused move must leave alone.
@@ -96,13 +97,13 @@ struct GameState {
 };
 
 void Capture(GameState& state) {
-    CaptureBoardState(state.board);
-    std::memcpy(static_cast<void*>(&state.root), &Brd.RootNode, sizeof Brd.RootNode);
-    state.history = Srch.RepetitionList;
-    state.moveNumber = Srch.MoveNumber;
-    state.nodeCount = Brd.NodeCount;
-    state.clocks[0] = Brd.WhiteSide.clock;
-    state.clocks[1] = Brd.BlackSide.clock;
+    CaptureBoardState(cx, state.board);
+    std::memcpy(static_cast<void*>(&state.root), &cx.board.RootNode, sizeof cx.board.RootNode);
+    state.history = cx.engine->RepetitionList;
+    state.moveNumber = cx.engine->MoveNumber;
+    state.nodeCount = cx.board.NodeCount;
+    state.clocks[0] = cx.board.WhiteSide.clock;
+    state.clocks[1] = cx.board.BlackSide.clock;
 }
 
 void ExpectUnchanged(const GameState& before) {
@@ -148,7 +149,7 @@ TEST(HostMovesTest, IllegalMovesAreRefusedAndChangeNothing) {
         SetUpBoard(c.text);
         GameState before;
         Capture(before);
-        EXPECT_EQ(PlayGameMove(c.move), -1);
+        EXPECT_EQ(PlayGameMove(cx, c.move), -1);
         ExpectUnchanged(before);
     }
 }
@@ -158,14 +159,14 @@ TEST(HostMovesTest, AGameOfLegalMovesKeepsTheRootConsistent) {
     const char* moves[] = {"e2e4", "d7d5", "e4d5", "g8f6", "f1b5", "c7c6", "d5c6", "d8d2", "b1d2",
                            "b7c6", "g1f3", "c6b5", "e1g1", "c8g4", "f1e1", "b8d7", "d2e4", "e8c8"};
     for (const char* text : moves) {
-        ASSERT_EQ(PlayGameMove(M(text)), 0) << text;
-        ASSERT_EQ(BoardIsOk(), "") << text;
-        ASSERT_EQ(SearchNodeIsOk(Brd.RootNode), "") << text;
-        EXPECT_FALSE(IsKingAttacked(Brd.RootNode.otherSide)) << text;
+        ASSERT_EQ(PlayGameMove(cx, M(text)), 0) << text;
+        ASSERT_EQ(BoardIsOk(cx), "") << text;
+        ASSERT_EQ(SearchNodeIsOk(cx, cx.board.RootNode), "") << text;
+        EXPECT_FALSE(IsKingAttacked(cx, cx.board.RootNode.otherSide)) << text;
     }
-    EXPECT_EQ(Srch.MoveNumber, 10);
-    EXPECT_EQ(Board[0x72]->kind, BlackKingKind);
-    EXPECT_EQ(Board[0x73]->kind, BlackRookKind);
+    EXPECT_EQ(cx.engine->MoveNumber, 10);
+    EXPECT_EQ(cx.board.Board[0x72]->kind, cx.board.BlackKingKind());
+    EXPECT_EQ(cx.board.Board[0x73]->kind, cx.board.BlackRookKind());
 }
 
 }  // namespace

@@ -7,35 +7,36 @@
 #include <vector>
 
 #include "board/board.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
 
 TEST(KeysTest, GeneratorFromZeroGivesTheKnownFirstDraws) {
-    SeedRandom(0);
+    SeedRandom(cx, 0);
     std::vector<int> draws;
-    for (int i = 0; i < 6; ++i) draws.push_back(NextRandom());
+    for (int i = 0; i < 6; ++i) draws.push_back(NextRandom(cx));
     EXPECT_EQ(draws, (std::vector<int>{0, 346, 130, 10982, 1090, 11656}));
 }
 
 TEST(KeysTest, BlackKingKeysComeFirstAndEveryNewGameRepeatsThem) {
-    BuildKeyTables();
-    EXPECT_EQ(BlackKingKind->keyTable[SqA1].key, 346u);
-    EXPECT_EQ(BlackKingKind->keyTable[SqA1].check, 130u);
-    EXPECT_EQ(BlackKingKind->keyTable[SqB1].key, 719717442u);
-    EXPECT_EQ(BlackKingKind->keyTable[SqB1].check, 11656u);
+    BuildKeyTables(cx);
+    EXPECT_EQ(cx.board.BlackKingKind()->keyTable[SqA1].key, 346u);
+    EXPECT_EQ(cx.board.BlackKingKind()->keyTable[SqA1].check, 130u);
+    EXPECT_EQ(cx.board.BlackKingKind()->keyTable[SqB1].key, 719717442u);
+    EXPECT_EQ(cx.board.BlackKingKind()->keyTable[SqB1].check, 11656u);
 
-    std::vector<KeyEntry> first(&Brd.KeyStorage[0][0], &Brd.KeyStorage[0][0] + 7 * 128);
-    SeedRandom(12345);
-    NextRandom();
-    BuildKeyTables();
-    EXPECT_EQ(std::memcmp(first.data(), Brd.KeyStorage, sizeof Brd.KeyStorage), 0);
+    std::vector<KeyEntry> first(&cx.board.KeyStorage[0][0], &cx.board.KeyStorage[0][0] + 7 * 128);
+    SeedRandom(cx, 12345);
+    NextRandom(cx);
+    BuildKeyTables(cx);
+    EXPECT_EQ(std::memcmp(first.data(), cx.board.KeyStorage, sizeof cx.board.KeyStorage), 0);
 }
 
 TEST(KeysTest, KeysLeaveTheSideBitFreeAndWhiteKindsShareBlackBlocks) {
-    BuildKeyTables();
+    BuildKeyTables(cx);
     for (int code = 0; code < 13; ++code) {
-        const PieceKind& kind = Brd.KindByCode[code];
+        const PieceKind& kind = cx.board.KindByCode[code];
         for (int s = 0; s <= 0x77; ++s) {
             if (!IsOnBoard(s)) continue;
             EXPECT_EQ(kind.keyTable[s].key & 0x80008000u, 0u) << code << ' ' << s;
@@ -45,17 +46,17 @@ TEST(KeysTest, KeysLeaveTheSideBitFreeAndWhiteKindsShareBlackBlocks) {
     // Black kinds and the empty kind own the blocks in chain order; the white
     // kinds use the off-board half: white pawn in the black king's block,
     // white knight in the black queen's, ..., white king in the black pawn's.
-    for (int code = 0; code <= 6; ++code) EXPECT_EQ(Brd.KindByCode[code].keyTable, Brd.KeyStorage[code]) << code;
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(Brd.KindByCode[7 + j].keyTable, Brd.KeyStorage[j] + 8) << j;
+    for (int code = 0; code <= 6; ++code) EXPECT_EQ(cx.board.KindByCode[code].keyTable, cx.board.KeyStorage[code]) << code;
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(cx.board.KindByCode[7 + j].keyTable, cx.board.KeyStorage[j] + 8) << j;
     // So the white pawn's entry for s is the black king's entry for s + 8.
-    EXPECT_EQ(&WhitePawnKind->keyTable[SqE5], &BlackKingKind->keyTable[SqE5 + 8]);
-    EXPECT_NE(WhitePawnKind->keyTable[SqE5].key, 0u);
+    EXPECT_EQ(&cx.board.WhitePawnKind()->keyTable[SqE5], &cx.board.BlackKingKind()->keyTable[SqE5 + 8]);
+    EXPECT_NE(cx.board.WhitePawnKind()->keyTable[SqE5].key, 0u);
 }
 
 TEST(KeysTest, NewGameZeroesTheEmptyKindsSquareTable) {
-    Brd.EmptySquareTable[5] = 9;
-    BuildKeyTables();
-    for (int16_t value : Brd.EmptySquareTable) EXPECT_EQ(value, 0);
+    cx.board.EmptySquareTable[5] = 9;
+    BuildKeyTables(cx);
+    for (int16_t value : cx.board.EmptySquareTable) EXPECT_EQ(value, 0);
 }
 
 }  // namespace

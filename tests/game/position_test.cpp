@@ -11,6 +11,7 @@
 #include "search/repetition.h"
 #include "search/search_state.h"
 #include "support/board_helpers.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -26,12 +27,12 @@ void AppendBytes(std::vector<unsigned char>& bytes, const void* data, size_t siz
 // as raw bytes.
 std::vector<unsigned char> GameStateBytes() {
     std::vector<unsigned char> bytes;
-    AppendBytes(bytes, &Brd.RootNode, sizeof Brd.RootNode);
-    AppendBytes(bytes, Brd.BoardStorage, sizeof Brd.BoardStorage);
-    AppendBytes(bytes, Brd.NodePool, sizeof Brd.NodePool);
-    AppendBytes(bytes, &Brd.WhiteSide.head, sizeof Brd.WhiteSide.head);
-    AppendBytes(bytes, &Brd.BlackSide.head, sizeof Brd.BlackSide.head);
-    AppendBytes(bytes, &Srch.RepetitionList, sizeof Srch.RepetitionList);
+    AppendBytes(bytes, &cx.board.RootNode, sizeof cx.board.RootNode);
+    AppendBytes(bytes, cx.board.Board.storage, sizeof cx.board.Board.storage);
+    AppendBytes(bytes, cx.board.NodePool, sizeof cx.board.NodePool);
+    AppendBytes(bytes, &cx.board.WhiteSide.head, sizeof cx.board.WhiteSide.head);
+    AppendBytes(bytes, &cx.board.BlackSide.head, sizeof cx.board.BlackSide.head);
+    AppendBytes(bytes, &cx.engine->RepetitionList, sizeof cx.engine->RepetitionList);
     return bytes;
 }
 
@@ -39,39 +40,39 @@ class PositionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEngineState();
-        BuildKeyTables();
+        BuildKeyTables(cx);
     }
 };
 
 TEST_F(PositionTest, StartPositionListsRunFromPawnsToKing) {
-    ASSERT_EQ(SetPosition(nullptr), 0);
+    ASSERT_EQ(SetPosition(cx, nullptr), 0);
     EXPECT_EQ(ListText(White), "Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 Nb1 Ng1 Bc1 Bf1 Ra1 Rh1 Qd1 Ke1");
     EXPECT_EQ(ListText(Black), "ph7 pg7 pf7 pe7 pd7 pc7 pb7 pa7 ng8 nb8 bf8 bc8 rh8 ra8 qd8 ke8");
-    EXPECT_EQ(Brd.RootNode.side, White);
-    EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
-    EXPECT_EQ(Brd.RootNode.nodeFlags, 0);
-    EXPECT_EQ(Srch.MoveNumber, 1);
-    EXPECT_EQ(Brd.EngineColour, Black);
-    EXPECT_EQ(Brd.PieceTotal, 32);
-    EXPECT_EQ(Brd.NonPawnMaterial, 2 * (2 * 191 + 2 * 205 + 2 * 306 + 606));
-    EXPECT_EQ(Srch.RepetitionList.count, 1);
-    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{Brd.RootNode.key, Brd.RootNode.check}));
+    EXPECT_EQ(cx.board.RootNode.side, White);
+    EXPECT_EQ(cx.board.RootNode.lineFlags & LineFlag::AllCastling, LineFlag::AllCastling);
+    EXPECT_EQ(cx.board.RootNode.nodeFlags, 0);
+    EXPECT_EQ(cx.engine->MoveNumber, 1);
+    EXPECT_EQ(cx.board.EngineColour, Black);
+    EXPECT_EQ(cx.board.PieceTotal, 32);
+    EXPECT_EQ(cx.board.NonPawnMaterial, 2 * (2 * 191 + 2 * 205 + 2 * 306 + 606));
+    EXPECT_EQ(cx.engine->RepetitionList.count, 1);
+    EXPECT_EQ(cx.engine->RepetitionList.keys[0], (HashKey{cx.board.RootNode.key, cx.board.RootNode.check}));
 }
 
 TEST_F(PositionTest, SentinelsFillTheBoardOutsideTheSquares) {
-    ASSERT_EQ(SetPosition(nullptr), 0);
+    ASSERT_EQ(SetPosition(cx, nullptr), 0);
     for (int index = -128; index <= 255; ++index) {
         if (IsOnBoard(index)) continue;
         if (index == NoSquare)
-            EXPECT_EQ(Board[index], EmptyNode);
+            EXPECT_EQ(cx.board.Board[index], cx.board.EmptyNode());
         else
-            EXPECT_EQ(Board[index], &Brd.BorderNode) << index;
+            EXPECT_EQ(cx.board.Board[index], &cx.board.BorderNode) << index;
     }
 }
 
 TEST_F(PositionTest, ExplicitStartTextCountsAsMoveTwentyOne) {
-    ASSERT_EQ(SetPosition(StartPositionText), 0);
-    EXPECT_EQ(Srch.MoveNumber, 21);
+    ASSERT_EQ(SetPosition(cx, StartPositionText), 0);
+    EXPECT_EQ(cx.engine->MoveNumber, 21);
 }
 
 // Texts the parser and set-up accept, with what the record and root then hold.
@@ -103,18 +104,18 @@ TEST_F(PositionTest, AcceptedTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ASSERT_EQ(SetPosition(c.text), 0);
-        EXPECT_EQ(Game.Position.side, c.side);
-        EXPECT_EQ(Game.Position.castling, c.recordCastling);
-        EXPECT_EQ(Game.Position.epSquare, c.epSquare);
-        EXPECT_EQ(Brd.RootNode.side, c.side);
-        EXPECT_EQ(Brd.RootNode.otherSide, -c.side);
-        EXPECT_EQ(Brd.RootNode.sideInfo, SideInfoOf(c.side));
-        EXPECT_EQ(Brd.RootNode.lineFlags & LineFlag::AllCastling, c.rootCastling);
-        EXPECT_EQ(Brd.RootNode.epSquare, c.rootEpSquare);
-        EXPECT_EQ(Brd.RootNode.nodeFlags, c.rootEpSquare != NoSquare ? NodeFlag::EnPassant : 0);
-        EXPECT_EQ(Srch.MoveNumber, 21);
-        EXPECT_EQ(Brd.EngineColour, -c.side);
+        ASSERT_EQ(SetPosition(cx, c.text), 0);
+        EXPECT_EQ(cx.game.Position.side, c.side);
+        EXPECT_EQ(cx.game.Position.castling, c.recordCastling);
+        EXPECT_EQ(cx.game.Position.epSquare, c.epSquare);
+        EXPECT_EQ(cx.board.RootNode.side, c.side);
+        EXPECT_EQ(cx.board.RootNode.otherSide, -c.side);
+        EXPECT_EQ(cx.board.RootNode.sideInfo, cx.board.SideInfoOf(c.side));
+        EXPECT_EQ(cx.board.RootNode.lineFlags & LineFlag::AllCastling, c.rootCastling);
+        EXPECT_EQ(cx.board.RootNode.epSquare, c.rootEpSquare);
+        EXPECT_EQ(cx.board.RootNode.nodeFlags, c.rootEpSquare != NoSquare ? NodeFlag::EnPassant : 0);
+        EXPECT_EQ(cx.engine->MoveNumber, 21);
+        EXPECT_EQ(cx.board.EngineColour, -c.side);
     }
 }
 
@@ -155,51 +156,51 @@ TEST_F(PositionTest, RejectedTextsLeaveThePreviousPositionIntact) {
         "4k3/8/8/8/8/8/PPPPPPPP/1NN1KN2 w",       // third knight with eight pawns
         "qqqqkqqq/qqqqqqqq/8/8/8/8/8/4K3 w",      // fifteen black queens
     };
-    ASSERT_EQ(SetPosition("r3k2r/pppq1ppp/2n5/3pP3/8/8/PPP2PPP/R3K2R w KQkq d6"), 0);
-    PushRepetition(HashKey{1234, 56}, 1);  // a game move played after set-up
+    ASSERT_EQ(SetPosition(cx, "r3k2r/pppq1ppp/2n5/3pP3/8/8/PPP2PPP/R3K2R w KQkq d6"), 0);
+    PushRepetition(*cx.engine, HashKey{1234, 56}, 1);  // a game move played after set-up
     const std::vector<unsigned char> state = GameStateBytes();
-    const int moveNumber = Srch.MoveNumber, engineColour = Brd.EngineColour, pieceTotal = Brd.PieceTotal;
+    const int moveNumber = cx.engine->MoveNumber, engineColour = cx.board.EngineColour, pieceTotal = cx.board.PieceTotal;
     const std::string white = ListText(White), black = ListText(Black);
 
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
-        ASSERT_EQ(SetPosition(text), -1);
+        ASSERT_EQ(SetPosition(cx, text), -1);
         EXPECT_TRUE(GameStateBytes() == state);
-        EXPECT_EQ(Srch.MoveNumber, moveNumber);
-        EXPECT_EQ(Brd.EngineColour, engineColour);
-        EXPECT_EQ(Brd.PieceTotal, pieceTotal);
+        EXPECT_EQ(cx.engine->MoveNumber, moveNumber);
+        EXPECT_EQ(cx.board.EngineColour, engineColour);
+        EXPECT_EQ(cx.board.PieceTotal, pieceTotal);
         EXPECT_EQ(ListText(White), white);
         EXPECT_EQ(ListText(Black), black);
     }
 }
 
 TEST_F(PositionTest, ExtraPieceTakesAPawnNodeAndStandsAmongThePawns) {
-    ASSERT_EQ(SetPosition("4k3/8/8/8/8/8/PPPPPPP1/1NN1KN2 w"), 0);
+    ASSERT_EQ(SetPosition(cx, "4k3/8/8/8/8/8/PPPPPPP1/1NN1KN2 w"), 0);
     EXPECT_EQ(ListText(White), "Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Nf1 Nb1 Nc1 Ke1");
-    EXPECT_EQ(Board[SqF1], &Brd.NodePool[24]);
-    EXPECT_EQ(Brd.NodePool[24].kind, WhiteKnightKind);
-    EXPECT_EQ(Brd.NodePool[24].type, KnightType);
-    EXPECT_EQ(WhiteKnightKind->onBoard, 3);
-    EXPECT_EQ(WhitePawnKind->onBoard, 7);
-    EXPECT_EQ(Brd.NonPawnMaterial, 3 * 191);
-    EXPECT_EQ(Brd.WhiteSide.pawnsOnFile[6], 1);
-    EXPECT_EQ(Brd.WhiteSide.pawnsOnFile[7], 0);
+    EXPECT_EQ(cx.board.Board[SqF1], &cx.board.NodePool[24]);
+    EXPECT_EQ(cx.board.NodePool[24].kind, cx.board.WhiteKnightKind());
+    EXPECT_EQ(cx.board.NodePool[24].type, KnightType);
+    EXPECT_EQ(cx.board.WhiteKnightKind()->onBoard, 3);
+    EXPECT_EQ(cx.board.WhitePawnKind()->onBoard, 7);
+    EXPECT_EQ(cx.board.NonPawnMaterial, 3 * 191);
+    EXPECT_EQ(cx.board.WhiteSide.pawnsOnFile[6], 1);
+    EXPECT_EQ(cx.board.WhiteSide.pawnsOnFile[7], 0);
 }
 
 TEST_F(PositionTest, KeyCoversPiecesAndSideToMoveOnly) {
-    ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w - -"), 0);
-    const HashKey white{Brd.RootNode.key, Brd.RootNode.check};
-    EXPECT_EQ(white.key, WhiteKingKind->keyTable[SqE1].key ^ BlackKingKind->keyTable[SqE8].key ^
-                             WhitePawnKind->keyTable[0x44].key ^ BlackPawnKind->keyTable[0x43].key);
+    ASSERT_EQ(SetPosition(cx, "4k3/8/8/3pP3/8/8/8/4K3 w - -"), 0);
+    const HashKey white{cx.board.RootNode.key, cx.board.RootNode.check};
+    EXPECT_EQ(white.key, cx.board.WhiteKingKind()->keyTable[SqE1].key ^ cx.board.BlackKingKind()->keyTable[SqE8].key ^
+                             cx.board.WhitePawnKind()->keyTable[0x44].key ^ cx.board.BlackPawnKind()->keyTable[0x43].key);
     EXPECT_EQ(white.key & 0x80000000u, 0u);
 
-    ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w KQkq d6"), 0);
-    EXPECT_EQ((HashKey{Brd.RootNode.key, Brd.RootNode.check}), white);
+    ASSERT_EQ(SetPosition(cx, "4k3/8/8/3pP3/8/8/8/4K3 w KQkq d6"), 0);
+    EXPECT_EQ((HashKey{cx.board.RootNode.key, cx.board.RootNode.check}), white);
 
-    ASSERT_EQ(SetPosition("4k3/8/8/3pP3/8/8/8/4K3 b"), 0);
-    EXPECT_EQ(Brd.RootNode.key, white.key | 0x80000000u);
-    EXPECT_EQ(Brd.RootNode.check, white.check);
-    EXPECT_EQ(Srch.RepetitionList.keys[0], (HashKey{Brd.RootNode.key, Brd.RootNode.check}));
+    ASSERT_EQ(SetPosition(cx, "4k3/8/8/3pP3/8/8/8/4K3 b"), 0);
+    EXPECT_EQ(cx.board.RootNode.key, white.key | 0x80000000u);
+    EXPECT_EQ(cx.board.RootNode.check, white.check);
+    EXPECT_EQ(cx.engine->RepetitionList.keys[0], (HashKey{cx.board.RootNode.key, cx.board.RootNode.check}));
 }
 
 TEST_F(PositionTest, MatingMaterialSetsTheCannotWinBits) {
@@ -217,19 +218,19 @@ TEST_F(PositionTest, MatingMaterialSetsTheCannotWinBits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ASSERT_EQ(SetPosition(c.text), 0);
-        EXPECT_EQ(Brd.RootNode.lineFlags & 0x60, c.bits);
+        ASSERT_EQ(SetPosition(cx, c.text), 0);
+        EXPECT_EQ(cx.board.RootNode.lineFlags & 0x60, c.bits);
     }
 }
 
 TEST_F(PositionTest, NoWinRuleOptionGivesEachColourItsBit) {
-    ASSERT_EQ(SetPosition(nullptr), 0);
-    EXPECT_EQ(Brd.WhiteSide.noWinBit, 0x20);
-    EXPECT_EQ(Brd.BlackSide.noWinBit, 0x40);
-    Srch.CurrentOptions.noWinRule = 0;
-    ASSERT_EQ(SetPosition(nullptr), 0);
-    EXPECT_EQ(Brd.WhiteSide.noWinBit, 0);
-    EXPECT_EQ(Brd.BlackSide.noWinBit, 0);
+    ASSERT_EQ(SetPosition(cx, nullptr), 0);
+    EXPECT_EQ(cx.board.WhiteSide.noWinBit, 0x20);
+    EXPECT_EQ(cx.board.BlackSide.noWinBit, 0x40);
+    cx.engine->CurrentOptions.noWinRule = 0;
+    ASSERT_EQ(SetPosition(cx, nullptr), 0);
+    EXPECT_EQ(cx.board.WhiteSide.noWinBit, 0);
+    EXPECT_EQ(cx.board.BlackSide.noWinBit, 0);
 }
 
 // The writer gives back the text a position was set up from, for every
@@ -243,8 +244,8 @@ TEST_F(PositionTest, WrittenTextReadsBackAsTheSamePosition) {
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
-        ASSERT_EQ(SetPosition(text), 0);
-        EXPECT_STREQ(WritePositionText(Brd.RootNode).c_str(), text);
+        ASSERT_EQ(SetPosition(cx, text), 0);
+        EXPECT_STREQ(WritePositionText(cx, cx.board.RootNode).c_str(), text);
     }
 }
 

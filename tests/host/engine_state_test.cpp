@@ -12,6 +12,7 @@
 #include "host/interface_state.h"
 #include "host/operations.h"
 #include "search/search_state.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -26,72 +27,72 @@ protected:
 };
 
 TEST_F(EngineStateTest, FullResetRestoresEveryRecordsLoadTimeValues) {
-    const int firstDraw = NextRandom();
+    const int firstDraw = NextRandom(cx);
     ASSERT_NE(operations::NewGame(1 << 16, 5), 0u);
     ASSERT_EQ(operations::SetPosition("4k3/8/8/8/8/8/4P3/4K3 b - -"), 0);
     // Dirty a member of every record, the atomics and the table included.
-    Brd.NodeCount = 77;
-    Brd.EngineColour = Black;
-    Brd.FutilityBase = 5;
-    Brd.IsolatedGroupPenalty[1][7] = 9;
-    for (int i = 0; i < 5; ++i) NextRandom();
-    Eval.Contempt = 40;
-    Eval.OpeningNoise = 2;
-    Eval.WhiteKingHome = SqE5;
-    Store(Srch.StopRequested, 1);
-    Store(Srch.ThinkMode, ThinkModeValue::Pondering);
-    Srch.TimeControl = {3, 60, 1, 0, 0};
-    Srch.MoveNumber = 30;
-    Srch.CurrentOptions.contempt = 40;
-    Srch.TimerHook = NoTimer;
-    Srch.IterationDepth = 9;
-    Srch.TablesStale = 1;
-    Game.Position.moveNumber = 12;
-    Iface.HostCalls.SetTimer = NoHostTimer;
-    Store(Iface.PendingExtension, 500);
+    cx.board.NodeCount = 77;
+    cx.board.EngineColour = Black;
+    cx.board.FutilityBase = 5;
+    cx.board.IsolatedGroupPenalty[1][7] = 9;
+    for (int i = 0; i < 5; ++i) NextRandom(cx);
+    cx.eval.Contempt = 40;
+    cx.eval.OpeningNoise = 2;
+    cx.eval.WhiteKingHome = SqE5;
+    Store(cx.engine->StopRequested, 1);
+    Store(cx.engine->ThinkMode, ThinkModeValue::Pondering);
+    cx.engine->TimeControl = {3, 60, 1, 0, 0};
+    cx.engine->MoveNumber = 30;
+    cx.engine->CurrentOptions.contempt = 40;
+    cx.engine->TimerHook = NoTimer;
+    cx.search.IterationDepth = 9;
+    cx.search.TablesStale = 1;
+    cx.game.Position.moveNumber = 12;
+    DefaultEngine().host.HostCalls.SetTimer = NoHostTimer;
+    Store(DefaultEngine().host.PendingExtension, 500);
 
     ResetEngineState();
 
-    EXPECT_EQ(Brd.NodeCount, 0u);
-    EXPECT_EQ(Brd.EngineColour, White);
-    EXPECT_EQ(Brd.FutilityBase, 0);
-    EXPECT_EQ(Brd.IsolatedGroupPenalty[1][7], 0);
-    EXPECT_EQ(NextRandom(), firstDraw) << "the random generator starts again from its load-time state";
-    EXPECT_EQ(Eval.Contempt, 0);
-    EXPECT_EQ(Eval.OpeningNoise, 0);
-    EXPECT_EQ(Eval.WhiteKingHome, NoSquare);
-    EXPECT_EQ(Load(Srch.StopRequested), 0);
-    EXPECT_EQ(Load(Srch.ThinkMode), ThinkModeValue::Idle);
-    EXPECT_EQ(Srch.TimeControl.controlType, TimeControlType::FixedDepth);
-    EXPECT_EQ(Srch.TimeControl.param1, 0);
-    EXPECT_EQ(Srch.MoveNumber, 1);
-    EXPECT_EQ(std::memcmp(&Srch.CurrentOptions, &DefaultOptions, sizeof DefaultOptions), 0);
-    EXPECT_EQ(Srch.TimerHook, nullptr);
-    EXPECT_EQ(Srch.IterationDepth, 0);
-    EXPECT_EQ(Srch.PreviousScore, -MaxScore);
-    EXPECT_EQ(Srch.TablesStale, 0);
-    EXPECT_EQ(Srch.TranspositionTable.entries, nullptr) << "the table is freed";
-    EXPECT_EQ(Srch.RepetitionList.count, 0);
-    EXPECT_EQ(Game.Position.moveNumber, 0);
-    EXPECT_EQ(Iface.HostCalls.SetTimer, nullptr);
-    EXPECT_EQ(Load(Iface.PendingExtension), 0);
-    EXPECT_FALSE(Iface.PositionReady);
+    EXPECT_EQ(cx.board.NodeCount, 0u);
+    EXPECT_EQ(cx.board.EngineColour, White);
+    EXPECT_EQ(cx.board.FutilityBase, 0);
+    EXPECT_EQ(cx.board.IsolatedGroupPenalty[1][7], 0);
+    EXPECT_EQ(NextRandom(cx), firstDraw) << "the random generator starts again from its load-time state";
+    EXPECT_EQ(cx.eval.Contempt, 0);
+    EXPECT_EQ(cx.eval.OpeningNoise, 0);
+    EXPECT_EQ(cx.eval.WhiteKingHome, NoSquare);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 0);
+    EXPECT_EQ(Load(cx.engine->ThinkMode), ThinkModeValue::Idle);
+    EXPECT_EQ(cx.engine->TimeControl.controlType, TimeControlType::FixedDepth);
+    EXPECT_EQ(cx.engine->TimeControl.param1, 0);
+    EXPECT_EQ(cx.engine->MoveNumber, 1);
+    EXPECT_EQ(std::memcmp(&cx.engine->CurrentOptions, &DefaultOptions, sizeof DefaultOptions), 0);
+    EXPECT_EQ(cx.engine->TimerHook, nullptr);
+    EXPECT_EQ(cx.search.IterationDepth, 0);
+    EXPECT_EQ(cx.search.PreviousScore, -MaxScore);
+    EXPECT_EQ(cx.search.TablesStale, 0);
+    EXPECT_EQ(cx.engine->TranspositionTable.entries, nullptr) << "the table is freed";
+    EXPECT_EQ(cx.engine->RepetitionList.count, 0);
+    EXPECT_EQ(cx.game.Position.moveNumber, 0);
+    EXPECT_EQ(DefaultEngine().host.HostCalls.SetTimer, nullptr);
+    EXPECT_EQ(Load(DefaultEngine().host.PendingExtension), 0);
+    EXPECT_FALSE(DefaultEngine().host.PositionReady);
 }
 
 TEST_F(EngineStateTest, FullResetLeavesThePositionAndTheKeyTables) {
     ASSERT_NE(operations::NewGame(1 << 16, 5), 0u);
     ASSERT_EQ(operations::SetPosition("4k3/8/8/8/8/8/4P3/4K3 b - -"), 0);
-    const uint32_t rootKey = Brd.RootNode.key;
-    const KeyEntry pawnKey = WhitePawnKind->keyTable[SqE5];
+    const uint32_t rootKey = cx.board.RootNode.key;
+    const KeyEntry pawnKey = cx.board.WhitePawnKind()->keyTable[SqE5];
 
     ResetEngineState();
 
-    EXPECT_EQ(Board[MakeSquare(4, 1)]->kind, WhitePawnKind);
-    EXPECT_EQ(Brd.PieceTotal, 3);
-    EXPECT_EQ(Brd.RootNode.side, Black);
-    EXPECT_EQ(Brd.RootNode.key, rootKey);
-    EXPECT_EQ(WhitePawnKind->keyTable[SqE5].key, pawnKey.key);
-    EXPECT_EQ(WhitePawnKind->keyTable[SqE5].check, pawnKey.check);
+    EXPECT_EQ(cx.board.Board[MakeSquare(4, 1)]->kind, cx.board.WhitePawnKind());
+    EXPECT_EQ(cx.board.PieceTotal, 3);
+    EXPECT_EQ(cx.board.RootNode.side, Black);
+    EXPECT_EQ(cx.board.RootNode.key, rootKey);
+    EXPECT_EQ(cx.board.WhitePawnKind()->keyTable[SqE5].key, pawnKey.key);
+    EXPECT_EQ(cx.board.WhitePawnKind()->keyTable[SqE5].check, pawnKey.check);
 }
 
 }  // namespace

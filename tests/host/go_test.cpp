@@ -11,6 +11,7 @@
 #include "search/search_state.h"
 #include "search/think.h"
 #include "support/recording_host.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -30,28 +31,28 @@ protected:
     void ExpectGoDoesNothing(int lines, int mode) {
         SCOPED_TRACE(testing::Message() << "Go(" << lines << ", " << mode << ")");
         engine.SetTimeControl(4, 1, 0, 0, 0);  // would arm a 1000 ms timer
-        Brd.EngineColour = 0;
-        Store(Srch.ThinkMode, 0);
-        Store(Srch.StopRequested, 1);
-        Store(Srch.MayStop, 1);
-        Store(Srch.BudgetSpent, 1);
-        Store(Srch.TimerLimit, 1234);
-        Brd.NodeCount = 4242;
-        Srch.LinesDone = 3;
-        const int32_t rootFlags = Brd.RootNode.lineFlags;
+        cx.board.EngineColour = 0;
+        Store(cx.engine->ThinkMode, 0);
+        Store(cx.engine->StopRequested, 1);
+        Store(cx.engine->MayStop, 1);
+        Store(cx.engine->BudgetSpent, 1);
+        Store(cx.engine->TimerLimit, 1234);
+        cx.board.NodeCount = 4242;
+        cx.search.LinesDone = 3;
+        const int32_t rootFlags = cx.board.RootNode.lineFlags;
         host.setTimerResult = 99;
 
         EXPECT_EQ(engine.Go(lines, mode), 0);
         EXPECT_TRUE(host.Silent());
-        EXPECT_EQ(Brd.EngineColour, 0);
-        EXPECT_EQ(Load(Srch.ThinkMode), 0);
-        EXPECT_EQ(Load(Srch.StopRequested), 1);
-        EXPECT_EQ(Load(Srch.MayStop), 1);
-        EXPECT_EQ(Load(Srch.BudgetSpent), 1);
-        EXPECT_EQ(Load(Srch.TimerLimit), 1234);
-        EXPECT_EQ(Brd.NodeCount, 4242u);
-        EXPECT_EQ(Srch.LinesDone, 3);
-        EXPECT_EQ(Brd.RootNode.lineFlags, rootFlags);
+        EXPECT_EQ(cx.board.EngineColour, 0);
+        EXPECT_EQ(Load(cx.engine->ThinkMode), 0);
+        EXPECT_EQ(Load(cx.engine->StopRequested), 1);
+        EXPECT_EQ(Load(cx.engine->MayStop), 1);
+        EXPECT_EQ(Load(cx.engine->BudgetSpent), 1);
+        EXPECT_EQ(Load(cx.engine->TimerLimit), 1234);
+        EXPECT_EQ(cx.board.NodeCount, 4242u);
+        EXPECT_EQ(cx.search.LinesDone, 3);
+        EXPECT_EQ(cx.board.RootNode.lineFlags, rootFlags);
     }
 
     RecordingHost host;
@@ -59,7 +60,7 @@ protected:
 };
 
 TEST_F(GoTest, WithoutATableDoesNothing) {
-    FreeTable();
+    FreeTable(*cx.engine);
     ASSERT_EQ(engine.SetPosition(nullptr), 0);  // a position, but no NewGame yet
     ExpectGoDoesNothing(1, 0);
     ExpectGoDoesNothing(3, 1);
@@ -71,9 +72,9 @@ TEST_F(GoTest, WithoutATableDoesNothing) {
 }
 
 TEST_F(GoTest, WithoutASuccessfullySetPositionDoesNothing) {
-    Iface.PositionReady = false;  // as when the module is loaded
+    DefaultEngine().host.PositionReady = false;  // as when the module is loaded
     ASSERT_GT(engine.NewGame(4800, 0), 0u);
-    HashEntry* entry = ProbeTable(HashKey{7, 7}, 255);
+    HashEntry* entry = ProbeTable(*cx.engine, HashKey{7, 7}, 255);
     ASSERT_NE(entry, nullptr);
     *entry = HashEntry{7, 7, 5, 0x40, 140, 0x14, 0x34};
     ExpectGoDoesNothing(1, 0);
@@ -87,7 +88,7 @@ TEST_F(GoTest, WithoutASuccessfullySetPositionDoesNothing) {
 }
 
 TEST_F(GoTest, MovesBeforeAnyPositionAreRefused) {
-    Iface.PositionReady = false;  // as when the module is loaded
+    DefaultEngine().host.PositionReady = false;  // as when the module is loaded
     ASSERT_GT(engine.NewGame(4800, 0), 0u);
     EXPECT_EQ(engine.PlayMove(0x3414, 0), -1);  // e2e4
     EXPECT_EQ(engine.PlayMove(0, 0), -1);
@@ -105,7 +106,7 @@ TEST_F(GoTest, ARejectedPositionKeepsThePreviousOneUsable) {
     engine.Go(1, 0);
     ASSERT_FALSE(host.reports.empty());
     EXPECT_NE(host.ChosenMove(), NullMove);
-    EXPECT_EQ(Brd.EngineColour, White);
+    EXPECT_EQ(cx.board.EngineColour, White);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/keys.h"
 #include "game/position.h"
 #include "host/interface_state.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -13,9 +14,9 @@ constexpr int HostMove(int from, int to) { return (to << 8) | from; }
 
 TEST(HostMoveFormatTest, PromotionLetterShiftsTheToByteOfAPawnMove) {
     ResetEngineState();
-    BuildKeyTables();
+    BuildKeyTables(cx);
     // White pawns on g7 and e2, a white knight on c7, a black pawn on b2.
-    ASSERT_EQ(SetPosition("4k3/2N3P1/8/8/8/8/1p2P3/4K3 w - -"), 0);
+    ASSERT_EQ(SetPosition(cx, "4k3/2N3P1/8/8/8/8/1p2P3/4K3 w - -"), 0);
     struct Case { int from, to, letter, toByte; };
     const Case cases[] = {
         {0x66, 0x76, 'N', 0xA6},  // g7-g8: 0x76 + 0x30
@@ -36,9 +37,9 @@ TEST(HostMoveFormatTest, PromotionLetterShiftsTheToByteOfAPawnMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.from << '-' << c.to << ' ' << c.letter);
         Move expected = MakeMoveValue(c.from, c.toByte);
-        EXPECT_EQ(ConvertHostMove(HostMove(c.from, c.to), c.letter), expected);
+        EXPECT_EQ(ConvertHostMove(cx.board, HostMove(c.from, c.to), c.letter), expected);
         // The high 16 bits of the host's move are ignored.
-        EXPECT_EQ(ConvertHostMove(HostMove(c.from, c.to) | 0x7F3C0000, c.letter), expected);
+        EXPECT_EQ(ConvertHostMove(cx.board, HostMove(c.from, c.to) | 0x7F3C0000, c.letter), expected);
     }
 }
 

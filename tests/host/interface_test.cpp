@@ -19,6 +19,7 @@
 #include "search/hooks.h"
 #include "search/search_state.h"
 #include "search/think.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -76,44 +77,44 @@ protected:
 };
 
 TEST_F(InterfaceTest, EngineInitCopiesCallbacksResetsOptionsAndPointsHooksAtBridges) {
-    Srch.CurrentOptions.contempt = 30;
-    Eval.Contempt = 30;
-    Srch.QuickMoveThreshold = 0;
+    cx.engine->CurrentOptions.contempt = 30;
+    cx.eval.Contempt = 30;
+    cx.engine->QuickMoveThreshold = 0;
     HostCallbacks callbacks = FullHost;
     InitialiseEngine(&callbacks, &engine);
     callbacks = HostCallbacks{};  // the host's table need not outlive the call
 
-    EXPECT_EQ(Srch.CurrentOptions.contempt, 0);
-    EXPECT_EQ(Eval.Contempt, 0);
-    EXPECT_EQ(Srch.CurrentOptions.noWinRule, 1);
-    EXPECT_EQ(Srch.CurrentOptions.rootFloor, -9999);
-    EXPECT_EQ(Srch.QuickMoveThreshold, -9999);
-    EXPECT_EQ(Srch.LineReportHook, &LineReportBridge);
-    EXPECT_EQ(Srch.CurrentMoveHook, &CurrentMoveBridge);
-    EXPECT_EQ(Srch.BoardProbeHook, &BoardProbeBridge);
-    EXPECT_EQ(Srch.TimerHook, &TimerBridge);
+    EXPECT_EQ(cx.engine->CurrentOptions.contempt, 0);
+    EXPECT_EQ(cx.eval.Contempt, 0);
+    EXPECT_EQ(cx.engine->CurrentOptions.noWinRule, 1);
+    EXPECT_EQ(cx.engine->CurrentOptions.rootFloor, -9999);
+    EXPECT_EQ(cx.engine->QuickMoveThreshold, -9999);
+    EXPECT_EQ(cx.engine->LineReportHook, &LineReportBridge);
+    EXPECT_EQ(cx.engine->CurrentMoveHook, &CurrentMoveBridge);
+    EXPECT_EQ(cx.engine->BoardProbeHook, &BoardProbeBridge);
+    EXPECT_EQ(cx.engine->TimerHook, &TimerBridge);
     Log.setTimerResult = 9;
-    EXPECT_EQ(Srch.TimerHook(100, 150), 9);
+    EXPECT_EQ(cx.engine->TimerHook(100, 150), 9);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 100"});
 }
 
 TEST_F(InterfaceTest, OperationsStoreWhatTheHostGives) {
     engine.SetTimeControl(3, 40, 300, 0, 5);
-    EXPECT_EQ(Srch.TimeControl.controlType, 3);
-    EXPECT_EQ(Srch.TimeControl.param1, 40);
-    EXPECT_EQ(Srch.TimeControl.param2, 300);
-    EXPECT_EQ(Srch.TimeControl.param3, 0);
-    EXPECT_EQ(Srch.TimeControl.param4, 5);
+    EXPECT_EQ(cx.engine->TimeControl.controlType, 3);
+    EXPECT_EQ(cx.engine->TimeControl.param1, 40);
+    EXPECT_EQ(cx.engine->TimeControl.param2, 300);
+    EXPECT_EQ(cx.engine->TimeControl.param3, 0);
+    EXPECT_EQ(cx.engine->TimeControl.param4, 5);
     engine.SetMoveNumber(37);
-    EXPECT_EQ(Srch.MoveNumber, 37);
+    EXPECT_EQ(cx.engine->MoveNumber, 37);
     const int32_t options[7] = {1, 1, 0, 9, 25, -500, 1};
     engine.SetOptions(options);
-    EXPECT_EQ(Srch.CurrentOptions.noTacticalReduction, 1);
-    EXPECT_EQ(Srch.CurrentOptions.noWinRule, 0);
-    EXPECT_EQ(Srch.CurrentOptions.contempt, 25);
-    EXPECT_EQ(Eval.Contempt, 25);  // the evaluation's copy
-    EXPECT_EQ(Srch.CurrentOptions.rootFloor, -500);
-    EXPECT_EQ(Srch.CurrentOptions.clearHashEachThink, 1);
+    EXPECT_EQ(cx.engine->CurrentOptions.noTacticalReduction, 1);
+    EXPECT_EQ(cx.engine->CurrentOptions.noWinRule, 0);
+    EXPECT_EQ(cx.engine->CurrentOptions.contempt, 25);
+    EXPECT_EQ(cx.eval.Contempt, 25);  // the evaluation's copy
+    EXPECT_EQ(cx.engine->CurrentOptions.rootFloor, -500);
+    EXPECT_EQ(cx.engine->CurrentOptions.clearHashEachThink, 1);
 }
 
 // A host may pass any int: contempt and the root floor are held to the
@@ -133,60 +134,60 @@ TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
     for (const Case& c : cases) {
         const int32_t options[7] = {INT32_MIN, INT32_MAX, -7, INT32_MIN, c.contempt, c.rootFloor, INT32_MAX};
         engine.SetOptions(options);
-        EXPECT_EQ(Srch.CurrentOptions.contempt, c.expectedContempt) << c.contempt;
-        EXPECT_EQ(Eval.Contempt, c.expectedContempt) << c.contempt;
-        EXPECT_EQ(Srch.CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
-        EXPECT_EQ(Srch.CurrentOptions.noTacticalReduction, INT32_MIN);
-        EXPECT_EQ(Srch.CurrentOptions.randomOpening, INT32_MAX);
-        EXPECT_EQ(Srch.CurrentOptions.noWinRule, -7);
-        EXPECT_EQ(Srch.CurrentOptions.reserved, INT32_MIN);
-        EXPECT_EQ(Srch.CurrentOptions.clearHashEachThink, INT32_MAX);
+        EXPECT_EQ(cx.engine->CurrentOptions.contempt, c.expectedContempt) << c.contempt;
+        EXPECT_EQ(cx.eval.Contempt, c.expectedContempt) << c.contempt;
+        EXPECT_EQ(cx.engine->CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
+        EXPECT_EQ(cx.engine->CurrentOptions.noTacticalReduction, INT32_MIN);
+        EXPECT_EQ(cx.engine->CurrentOptions.randomOpening, INT32_MAX);
+        EXPECT_EQ(cx.engine->CurrentOptions.noWinRule, -7);
+        EXPECT_EQ(cx.engine->CurrentOptions.reserved, INT32_MIN);
+        EXPECT_EQ(cx.engine->CurrentOptions.clearHashEachThink, INT32_MAX);
     }
 }
 
 TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
-    Brd.KeyStorage[0][0] = KeyEntry{};
+    cx.board.KeyStorage[0][0] = KeyEntry{};
     EXPECT_EQ(engine.NewGame(0, 5), 20479992u);
-    EXPECT_EQ(Srch.TranspositionTable.count, 1706666u);
-    EXPECT_EQ(Srch.ProbePieceLimit, 5);
-    EXPECT_EQ(BlackKingKind->keyTable[SqA1].key, 346u);
+    EXPECT_EQ(cx.engine->TranspositionTable.count, 1706666u);
+    EXPECT_EQ(cx.engine->ProbePieceLimit, 5);
+    EXPECT_EQ(cx.board.BlackKingKind()->keyTable[SqA1].key, 346u);
 
-    HashEntry* entry = ProbeTable(HashKey{1, 1}, 255);
+    HashEntry* entry = ProbeTable(*cx.engine, HashKey{1, 1}, 255);
     *entry = HashEntry{1, 1, 0, 0, 140, 0, 0};
     EXPECT_EQ(engine.ClearHash(), 0);
     EXPECT_EQ(entry->key, 0u);
     engine.FreeHash();
-    EXPECT_EQ(Srch.TranspositionTable.entries, nullptr);
+    EXPECT_EQ(cx.engine->TranspositionTable.entries, nullptr);
 }
 
 TEST_F(InterfaceTest, GoPlaysTheSideToMove) {
     ASSERT_GT(engine.NewGame(4800, 0), 0u);
     ASSERT_EQ(engine.SetPosition("4k3/8/8/8/8/8/8/4K3 b"), 0);
-    EXPECT_EQ(Brd.EngineColour, White);  // set-up: the side not to move
+    EXPECT_EQ(cx.board.EngineColour, White);  // set-up: the side not to move
     engine.SetTimeControl(0, 2, 0, 0, 0);
     engine.Go(1, 0);
-    EXPECT_EQ(Brd.EngineColour, Black);
-    EXPECT_EQ(Load(Srch.ThinkMode), 0);
+    EXPECT_EQ(cx.board.EngineColour, Black);
+    EXPECT_EQ(Load(cx.engine->ThinkMode), 0);
 }
 
 TEST_F(InterfaceTest, TimeUpTakesOneExtensionWhileTheThinkMayNotStop) {
     Log.setTimerResult = 42;
-    Store(Iface.PendingExtension, 3000);
+    Store(DefaultEngine().host.PendingExtension, 3000);
     EXPECT_EQ(engine.TimeUp(), 42);
-    EXPECT_EQ(Load(Srch.StopRequested), 0);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 0);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 3000"});
 
     EXPECT_EQ(engine.TimeUp(), 0);  // a second TimeUp always stops
-    EXPECT_EQ(Load(Srch.StopRequested), 1);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 1);
     EXPECT_EQ(Log.calls.size(), 1u);
 }
 
 TEST_F(InterfaceTest, TimeUpStopsAtOnceWhenTheThinkMayStop) {
-    Store(Srch.MayStop, 1);
-    Store(Iface.PendingExtension, 2500);
+    Store(cx.engine->MayStop, 1);
+    Store(DefaultEngine().host.PendingExtension, 2500);
     EXPECT_EQ(engine.TimeUp(), 2500);
-    EXPECT_EQ(Load(Srch.StopRequested), 1);
-    EXPECT_EQ(Load(Iface.PendingExtension), 0);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 1);
+    EXPECT_EQ(Load(DefaultEngine().host.PendingExtension), 0);
     EXPECT_TRUE(Log.calls.empty());
 }
 
@@ -194,62 +195,62 @@ TEST_F(InterfaceTest, TimeUpWithoutSetTimerReturnsTheExtension) {
     HostCallbacks callbacks = FullHost;
     callbacks.SetTimer = nullptr;
     Init(callbacks);
-    Store(Iface.PendingExtension, 3000);
+    Store(DefaultEngine().host.PendingExtension, 3000);
     EXPECT_EQ(engine.TimeUp(), 3000);
-    EXPECT_EQ(Load(Srch.StopRequested), 0);
-    EXPECT_EQ(Load(Iface.PendingExtension), 0);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 0);
+    EXPECT_EQ(Load(DefaultEngine().host.PendingExtension), 0);
 }
 
 TEST_F(InterfaceTest, PonderHitAfterSpentBudgetStopsAndArmsTheTimer) {
-    Store(Srch.ThinkMode, 2);
-    Store(Srch.MayStop, 1);
-    Store(Srch.BudgetSpent, 1);
-    Store(Srch.TimerLimit, 5000);
-    Store(Srch.ExtendedLimit, 8000);
+    Store(cx.engine->ThinkMode, 2);
+    Store(cx.engine->MayStop, 1);
+    Store(cx.engine->BudgetSpent, 1);
+    Store(cx.engine->TimerLimit, 5000);
+    Store(cx.engine->ExtendedLimit, 8000);
     Log.setTimerResult = 7;
     EXPECT_EQ(engine.PonderHit(), 7);
-    EXPECT_EQ(Load(Srch.StopRequested), 1);
-    EXPECT_EQ(Load(Srch.ThinkMode), 1);
-    EXPECT_EQ(Load(Iface.PendingExtension), 3000);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 1);
+    EXPECT_EQ(Load(cx.engine->ThinkMode), 1);
+    EXPECT_EQ(Load(DefaultEngine().host.PendingExtension), 3000);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"SetTimer 5000"});
 }
 
 TEST_F(InterfaceTest, PonderHitWithBudgetLeftGoesOnWithoutATimer) {
-    Store(Srch.ThinkMode, 2);
-    Store(Srch.MayStop, 1);
+    Store(cx.engine->ThinkMode, 2);
+    Store(cx.engine->MayStop, 1);
     EXPECT_EQ(engine.PonderHit(), 1);
-    EXPECT_EQ(Load(Srch.StopRequested), 0);
-    EXPECT_EQ(Load(Srch.ThinkMode), 1);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 0);
+    EXPECT_EQ(Load(cx.engine->ThinkMode), 1);
     EXPECT_TRUE(Log.calls.empty());
 }
 
 TEST_F(InterfaceTest, StopNowStopsUnconditionally) {
-    Store(Srch.ThinkMode, 2);
+    Store(cx.engine->ThinkMode, 2);
     EXPECT_EQ(engine.StopNow(), 1);
-    EXPECT_EQ(Load(Srch.StopRequested), 1);
-    EXPECT_EQ(Load(Srch.ThinkMode), 1);
+    EXPECT_EQ(Load(cx.engine->StopRequested), 1);
+    EXPECT_EQ(Load(cx.engine->ThinkMode), 1);
 }
 
 TEST_F(InterfaceTest, TimerBridgeKeepsTheExtensionAndCancelsWithZero) {
-    EXPECT_EQ(Srch.TimerHook(4000, 6500), 0);
-    EXPECT_EQ(Load(Iface.PendingExtension), 2500);
-    Srch.TimerHook(0, 0);
-    EXPECT_EQ(Load(Iface.PendingExtension), 0);
+    EXPECT_EQ(cx.engine->TimerHook(4000, 6500), 0);
+    EXPECT_EQ(Load(DefaultEngine().host.PendingExtension), 2500);
+    cx.engine->TimerHook(0, 0);
+    EXPECT_EQ(Load(DefaultEngine().host.PendingExtension), 0);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"SetTimer 4000", "SetTimer 0"}));
 
     Init(HostCallbacks{});
-    Store(Iface.PendingExtension, 10);
-    EXPECT_EQ(Srch.TimerHook(4000, 6500), 0);
-    EXPECT_EQ(Load(Iface.PendingExtension), 10);
+    Store(DefaultEngine().host.PendingExtension, 10);
+    EXPECT_EQ(cx.engine->TimerHook(4000, 6500), 0);
+    EXPECT_EQ(Load(DefaultEngine().host.PendingExtension), 10);
 }
 
 TEST_F(InterfaceTest, LineReportSendsNodesFirstThenTheLine) {
-    Brd.NodeCount = 123456;
-    Srch.LinesDone = 2;
-    Srch.ThinkClock.Reset();
-    Srch.ThinkClock.total = 1500;
+    cx.board.NodeCount = 123456;
+    cx.search.LinesDone = 2;
+    cx.search.ThinkClock.Reset();
+    cx.search.ThinkClock.total = 1500;
     const Move line[3] = {0x3414, 0x4464, NullMove};
-    Srch.LineReportHook(9, -35, line, 1);
+    cx.engine->LineReportHook(cx, 9, -35, line, 1);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"ReportNodes 123456", "ReportLine 2 9 -35 1500 1"}));
     EXPECT_EQ(Log.line, line);
 }
@@ -259,23 +260,23 @@ TEST_F(InterfaceTest, LineReportWithoutReportLineSendsNothing) {
     callbacks.ReportLine = nullptr;
     Init(callbacks);
     const Move line[1] = {NullMove};
-    Srch.LineReportHook(3, 10, line, 0);
+    cx.engine->LineReportHook(cx, 3, 10, line, 0);
     EXPECT_TRUE(Log.calls.empty());
 
     callbacks = FullHost;
     callbacks.ReportNodes = nullptr;
     Init(callbacks);
-    Srch.ThinkClock.Reset();
-    Srch.LineReportHook(3, 10, line, 0);
+    cx.search.ThinkClock.Reset();
+    cx.engine->LineReportHook(cx, 3, 10, line, 0);
     EXPECT_EQ(Log.calls, std::vector<std::string>{"ReportLine 0 3 10 0 0"});
 }
 
 TEST_F(InterfaceTest, CurrentMoveIsTheNodesLastMoveOrTheNullMove) {
-    Srch.LinesDone = 0;
-    Srch.CurrentMoveHook(7, nullptr);
+    cx.search.LinesDone = 0;
+    cx.engine->CurrentMoveHook(7, nullptr);
     SearchNode child{};
     child.SetLastMove(MakeMoveValue(0x66, 0xA6));  // an under-promotion: negative to-byte
-    Srch.CurrentMoveHook(8, &child);
+    cx.engine->CurrentMoveHook(8, &child);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"ReportCurrentMove 7 3084 0",  // 0x0C0C
                                                    "ReportCurrentMove 8 42598 0"}));  // 0xA666
 }
@@ -285,7 +286,7 @@ TEST_F(InterfaceTest, BoardProbeSendsTheBoardImageSideAndEnPassantSquare) {
     Log.probeResult = 1;
     Log.probeAnswer = -5;
     int result = 0;
-    EXPECT_EQ(Srch.BoardProbeHook(White, 0, &result), 1);
+    EXPECT_EQ(cx.engine->BoardProbeHook(cx, White, 0, &result), 1);
     EXPECT_EQ(result, -5);
     EXPECT_EQ(Log.blackToMove, 0);
     EXPECT_EQ(Log.epSquare, 0);
@@ -299,10 +300,10 @@ TEST_F(InterfaceTest, BoardProbeSendsTheBoardImageSideAndEnPassantSquare) {
     }
     EXPECT_EQ(Log.image, expected);
 
-    Srch.BoardProbeHook(Black, 0x54, &result);  // e6
+    cx.engine->BoardProbeHook(cx, Black, 0x54, &result);  // e6
     EXPECT_EQ(Log.blackToMove, 1);
     EXPECT_EQ(Log.epSquare, 44);
-    Srch.BoardProbeHook(0, 0x25, &result);  // f3
+    cx.engine->BoardProbeHook(cx, 0, 0x25, &result);  // f3
     EXPECT_EQ(Log.blackToMove, 1);
     EXPECT_EQ(Log.epSquare, 21);
 }
@@ -313,7 +314,7 @@ TEST_F(InterfaceTest, BoardProbeWithoutTheCallbackKnowsNothing) {
     Init(callbacks);
     ASSERT_EQ(engine.SetPosition(nullptr), 0);
     int result = 0;
-    EXPECT_NE(Srch.BoardProbeHook(White, 0, &result), 1);
+    EXPECT_NE(cx.engine->BoardProbeHook(cx, White, 0, &result), 1);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "search/search_state.h"
 #include "search/think.h"
 #include "search/threat_search.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 
@@ -27,7 +28,7 @@ class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetEngineState(); }
     void TearDown() override {
-        EndSearchPass();
+        EndSearchPass(*cx.engine);
         ResetEngineState();
     }
 
@@ -37,19 +38,19 @@ protected:
         operations::FreeHash();
         ASSERT_NE(operations::NewGame(1 << 20, 5), 0u);
         ASSERT_EQ(operations::SetPosition(text), 0) << (text ? text : "start position");
-        SearchNode& root = Brd.RootNode;
-        PrepareRoot(root);
+        SearchNode& root = cx.board.RootNode;
+        PrepareRoot(cx, root);
         root.threatGrade = 0;
-        Evaluate(root);
-        Srch.TablesStale = 0;
-        StartSearchPass();
+        Evaluate(cx, root);
+        cx.search.TablesStale = 0;
+        StartSearchPass(*cx.engine);
         root.futilityMargin = -MaxScore;
-        Brd.NodeCount = 0;
+        cx.board.NodeCount = 0;
     }
 
     static void ResetGeneration() {
-        Brd.RootNode.pendingTop = Brd.RootNode.pending;
-        Brd.RootNode.genCursor = &Brd.RootNode.sideInfo->head;
+        cx.board.RootNode.pendingTop = cx.board.RootNode.pending;
+        cx.board.RootNode.genCursor = &cx.board.RootNode.sideInfo->head;
     }
 
     // A root search of `depth` units with nothing excluded, as an
@@ -59,12 +60,12 @@ protected:
         static const Move nothingExcluded = NullMove;
         line[0] = NullMove;
         ResetGeneration();
-        const int score = Search(Brd.RootNode, depth, MaxScore, -MaxScore, killers, line, &nothingExcluded);
-        ReevaluateLine(Brd.RootNode);
+        const int score = Search(cx, cx.board.RootNode, depth, MaxScore, -MaxScore, killers, line, &nothingExcluded);
+        ReevaluateLine(cx, cx.board.RootNode);
         return score;
     }
 
-    static std::string Text(Move move) { return MoveTextOnBoard(move).c_str(); }
+    static std::string Text(Move move) { return MoveTextOnBoard(cx, move).c_str(); }
     static Move M(const char* text) {
         Move move = NullMove;
         EXPECT_TRUE(ParseMoveText(text, move)) << text;

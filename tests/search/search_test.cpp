@@ -4,6 +4,7 @@
 #include "search/search_state.h"
 #include "search_fixture.h"
 #include "support/allocation_counter.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(SearchTest, FindsMatesAndScoresThemByDistance) {
         Move line[LineLength];
         EXPECT_EQ(SearchRoot(c.depth, line), c.score) << c.text;
         EXPECT_EQ(Text(line[0]), c.firstMove) << c.text;
-        EXPECT_EQ(BoardIsOk(), "") << c.text;
+        EXPECT_EQ(BoardIsOk(cx), "") << c.text;
     }
 }
 
@@ -55,7 +56,7 @@ TEST_F(SearchTest, ExcludedRootMovesAreNotSearched) {
     Move line[LineLength];
     line[0] = NullMove;
     const Move excluded[2] = {NullMove, M("e4d5")};
-    const int score = Search(Brd.RootNode, 5, MaxScore, -MaxScore, killers, line, &excluded[1]);
+    const int score = Search(cx, cx.board.RootNode, 5, MaxScore, -MaxScore, killers, line, &excluded[1]);
     EXPECT_NE(line[0], NullMove);
     EXPECT_NE(Text(line[0]), "e4d5");
     EXPECT_LT(score, 0);
@@ -66,14 +67,14 @@ TEST_F(SearchTest, MateDistanceAndPlyLimitEndANodeAtOnce) {
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
-    Brd.RootNode.matedScore = 100;
-    EXPECT_EQ(Search(Brd.RootNode, 6, 50, -MaxScore, killers, line, nullptr), 50);
-    Brd.RootNode.matedScore = MatedAtRoot;
-    Brd.RootNode.ply = MaxPly;
-    Brd.RootNode.staticScore = 37;
-    EXPECT_EQ(Search(Brd.RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);
-    EXPECT_EQ(FrontierSearch(Brd.RootNode, 1, MaxScore, -MaxScore, killers, line), 37);
-    EXPECT_EQ(Brd.NodeCount, 0u);
+    cx.board.RootNode.matedScore = 100;
+    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, 50, -MaxScore, killers, line, nullptr), 50);
+    cx.board.RootNode.matedScore = MatedAtRoot;
+    cx.board.RootNode.ply = MaxPly;
+    cx.board.RootNode.staticScore = 37;
+    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);
+    EXPECT_EQ(FrontierSearch(cx, cx.board.RootNode, 1, MaxScore, -MaxScore, killers, line), 37);
+    EXPECT_EQ(cx.board.NodeCount, 0u);
     EXPECT_EQ(line[0], NullMove);
 }
 
@@ -89,16 +90,16 @@ TEST_F(SearchTest, SearchRestoresTheBoardAndIsReproducible) {
     for (const char* text : positions) {
         Load(text);
         static BoardSnapshot before, after;
-        CaptureBoardState(before);
+        CaptureBoardState(cx, before);
         Move line[LineLength];
         const int score = SearchRoot(7, line);
-        const uint32_t nodes = Brd.NodeCount;
-        CaptureBoardState(after);
+        const uint32_t nodes = cx.board.NodeCount;
+        CaptureBoardState(cx, after);
         EXPECT_EQ(CompareBoardStates(before, after), "") << (text ? text : "start");
-        EndSearchPass();
+        EndSearchPass(*cx.engine);
         Load(text);
         EXPECT_EQ(SearchRoot(7, line), score);
-        EXPECT_EQ(Brd.NodeCount, nodes);
+        EXPECT_EQ(cx.board.NodeCount, nodes);
     }
 }
 
@@ -118,15 +119,15 @@ TEST_F(SearchTest, StopRequestedDuringTheSearchEndsIt) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
     Move line[LineLength];
     SearchRoot(9, line);
-    const uint32_t fullNodes = Brd.NodeCount;
-    EndSearchPass();
+    const uint32_t fullNodes = cx.board.NodeCount;
+    EndSearchPass(*cx.engine);
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
-    Srch.IterationDepth = 9;
-    Srch.LineReportHook = [](int, int, const Move*, int) { Store(Srch.StopRequested, 1); };
+    cx.search.IterationDepth = 9;
+    cx.engine->LineReportHook = [](SearchContext&, int, int, const Move*, int) { Store(cx.engine->StopRequested, 1); };
     SearchRoot(9, line);
-    EXPECT_LT(Brd.NodeCount, fullNodes);
+    EXPECT_LT(cx.board.NodeCount, fullNodes);
     EXPECT_NE(line[0], NullMove);
-    EXPECT_EQ(BoardIsOk(), "");
+    EXPECT_EQ(BoardIsOk(cx), "");
 }
 
 // Depth 1 at the frontier: a check is followed one ply deeper, so a mate in
@@ -136,7 +137,7 @@ TEST_F(SearchTest, FrontierSearchFindsAMateInOne) {
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
-    EXPECT_EQ(FrontierSearch(Brd.RootNode, 1, MaxScore, -MaxScore, killers, line), 9997);
+    EXPECT_EQ(FrontierSearch(cx, cx.board.RootNode, 1, MaxScore, -MaxScore, killers, line), 9997);
     EXPECT_EQ(Text(line[0]), "d1d8");
 }
 
@@ -145,7 +146,7 @@ TEST_F(SearchTest, FrontierSearchFindsAMateInOne) {
 // -10000 + 2n, a draw 0; absurd distances and larger positions are ignored.
 int HostDistance = 0;
 int HostProbes = 0;
-int AnswerFromHost(int, Square, int* result) {
+int AnswerFromHost(SearchContext&, int, Square, int* result) {
     HostProbes += 1;
     *result = HostDistance;
     return 1;
@@ -158,8 +159,8 @@ TEST_F(SearchTest, HostJudgementScoresDeepChildren) {
     };
     for (Case c : {Case{0, 0}, Case{3, -9993}, Case{-3, 9994}}) {
         Load("8/8/8/4k3/8/8/8/R3K3 w - -");
-        Srch.ProbePieceLimit = 5;
-        Srch.BoardProbeHook = AnswerFromHost;
+        cx.engine->ProbePieceLimit = 5;
+        cx.engine->BoardProbeHook = AnswerFromHost;
         HostDistance = c.distance;
         HostProbes = 0;
         Move line[LineLength];
@@ -174,7 +175,7 @@ TEST_F(SearchTest, HostJudgementScoresDeepChildren) {
     // More pieces than the limit, or too shallow: the host is never asked.
     for (int depth : {7, 5}) {
         Load("8/8/8/4k3/8/8/8/R3K3 w - -");
-        Srch.ProbePieceLimit = depth == 7 ? 1 : 5;
+        cx.engine->ProbePieceLimit = depth == 7 ? 1 : 5;
         HostProbes = 0;
         SearchRoot(depth, line);
         EXPECT_EQ(HostProbes, 0) << depth;

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "search/search_state.h"
 #include "search_fixture.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing {
 namespace {
@@ -11,46 +12,46 @@ class ThreatSearchTest : public SearchTest {};
 
 TEST_F(ThreatSearchTest, NullMovePassesTheTurnAndNothingElse) {
     Load("4k3/8/8/8/3p4/4Q3/8/4K3 w - -");
-    Brd.RootNode.SetThreat(M("d4e3"));
-    Brd.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
+    cx.board.RootNode.SetThreat(M("d4e3"));
+    cx.board.RootNode.nodeFlags |= NodeFlag::ThreatKnown;
     SearchNode child;
-    MakeNullMove(Brd.RootNode, child);
-    EXPECT_EQ(child.key, Brd.RootNode.key ^ 0x80000000u);
-    EXPECT_EQ(child.check, Brd.RootNode.check);
+    MakeNullMove(cx, cx.board.RootNode, child);
+    EXPECT_EQ(child.key, cx.board.RootNode.key ^ 0x80000000u);
+    EXPECT_EQ(child.check, cx.board.RootNode.check);
     EXPECT_EQ(child.side, Black);
     EXPECT_EQ(child.otherSide, White);
-    EXPECT_EQ(child.sideInfo, &Brd.BlackSide);
-    EXPECT_EQ(child.staticScore, Brd.SideToMoveBonus - Brd.RootNode.staticScore);
+    EXPECT_EQ(child.sideInfo, &cx.board.BlackSide);
+    EXPECT_EQ(child.staticScore, cx.board.SideToMoveBonus - cx.board.RootNode.staticScore);
     EXPECT_EQ(child.lastMove(), NullMove);
     EXPECT_EQ(child.hint(), M("d4e3"));
-    EXPECT_EQ(child.reversibleCount, Brd.RootNode.reversibleCount + 1);
-    EXPECT_EQ(child.captured, EmptyNode);
+    EXPECT_EQ(child.reversibleCount, cx.board.RootNode.reversibleCount + 1);
+    EXPECT_EQ(child.captured, cx.board.EmptyNode());
     EXPECT_EQ(child.ply, 1);
     EXPECT_EQ(child.matedScore, -9997);
-    EXPECT_EQ(Brd.NodeCount, 0u);
+    EXPECT_EQ(cx.board.NodeCount, 0u);
 }
 
 TEST_F(ThreatSearchTest, RecordsWhatTheOpponentThreatens) {
     // A pawn attacks the queen: a threat of grade 0 (cheaper attacker).
     Load("4k3/8/8/8/3p4/4Q3/8/4K3 w - -");
-    ThreatSearch(Brd.RootNode, -MaxScore, 0);
-    ASSERT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::ThreatKnown);
-    EXPECT_EQ(Text(Brd.RootNode.threat()), "d4e3");
-    EXPECT_EQ(Brd.RootNode.threatTarget, Board[0x24]);
-    EXPECT_EQ(Brd.RootNode.threatGrade, 0);
-    EXPECT_FALSE(Brd.RootNode.nodeFlags & NodeFlag::MateThreat);
+    ThreatSearch(cx, cx.board.RootNode, -MaxScore, 0);
+    ASSERT_TRUE(cx.board.RootNode.nodeFlags & NodeFlag::ThreatKnown);
+    EXPECT_EQ(Text(cx.board.RootNode.threat()), "d4e3");
+    EXPECT_EQ(cx.board.RootNode.threatTarget, cx.board.Board[0x24]);
+    EXPECT_EQ(cx.board.RootNode.threatGrade, 0);
+    EXPECT_FALSE(cx.board.RootNode.nodeFlags & NodeFlag::MateThreat);
     // Nothing to fear in the start position.
     Load(nullptr);
-    ThreatSearch(Brd.RootNode, -MaxScore, 0);
-    EXPECT_FALSE(Brd.RootNode.nodeFlags & NodeFlag::ThreatKnown);
-    EXPECT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::NoThreatFound);
+    ThreatSearch(cx, cx.board.RootNode, -MaxScore, 0);
+    EXPECT_FALSE(cx.board.RootNode.nodeFlags & NodeFlag::ThreatKnown);
+    EXPECT_TRUE(cx.board.RootNode.nodeFlags & NodeFlag::NoThreatFound);
     // In check: the king is the target and the threat is a mate threat.
     Load("4k3/8/8/8/8/8/8/r3K3 w - -");
-    ThreatSearch(Brd.RootNode, -MaxScore, 1);
-    ASSERT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::ThreatKnown);
-    EXPECT_EQ(Brd.RootNode.threatTarget->type, KingType);
-    EXPECT_TRUE(Brd.RootNode.nodeFlags & NodeFlag::MateThreat);
-    EXPECT_EQ(BoardIsOk(), "");
+    ThreatSearch(cx, cx.board.RootNode, -MaxScore, 1);
+    ASSERT_TRUE(cx.board.RootNode.nodeFlags & NodeFlag::ThreatKnown);
+    EXPECT_EQ(cx.board.RootNode.threatTarget->type, KingType);
+    EXPECT_TRUE(cx.board.RootNode.nodeFlags & NodeFlag::MateThreat);
+    EXPECT_EQ(BoardIsOk(cx), "");
 }
 
 // After a deeper full evaluation the tables belong to another position;
@@ -60,22 +61,22 @@ TEST_F(ThreatSearchTest, ReevaluateLineRestoresTheIncrementalScore) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
     SearchNode child, grandchild;
     child.killers[0] = grandchild.killers[0] = NullMove;
-    MakeMove(Brd.RootNode, M("c4d5"), child);
+    MakeMove(cx, cx.board.RootNode, M("c4d5"), child);
     const int childScore = child.staticScore;
-    MakeMove(child, M("e6d5"), grandchild);
-    Evaluate(grandchild);
-    UnmakeMove(grandchild);
-    Srch.TablesStale = 1;
+    MakeMove(cx, child, M("e6d5"), grandchild);
+    Evaluate(cx, grandchild);
+    UnmakeMove(cx, grandchild);
+    cx.search.TablesStale = 1;
     child.staticScore = 12345;
-    ReevaluateLine(child);
+    ReevaluateLine(cx, child);
     EXPECT_EQ(child.staticScore, childScore);
-    EXPECT_EQ(Srch.TablesStale, 0);
-    EXPECT_EQ(BoardIsOk(), "");
-    UnmakeMove(child);
+    EXPECT_EQ(cx.search.TablesStale, 0);
+    EXPECT_EQ(BoardIsOk(cx), "");
+    UnmakeMove(cx, child);
     // Without stale tables nothing happens.
-    Brd.RootNode.staticScore = 4321;
-    ReevaluateLine(Brd.RootNode);
-    EXPECT_EQ(Brd.RootNode.staticScore, 4321);
+    cx.board.RootNode.staticScore = 4321;
+    ReevaluateLine(cx, cx.board.RootNode);
+    EXPECT_EQ(cx.board.RootNode.staticScore, 4321);
 }
 
 TEST_F(ThreatSearchTest, SinglePawnEndingsThatCannotBeWon) {
@@ -98,9 +99,9 @@ TEST_F(ThreatSearchTest, SinglePawnEndingsThatCannotBeWon) {
     };
     for (const Case& c : cases) {
         Load(c.text);
-        SearchNode node = Brd.RootNode;
+        SearchNode node = cx.board.RootNode;
         node.lineFlags &= ~(WhiteDraw | BlackDraw);
-        PawnEndingDraws(node);
+        PawnEndingDraws(cx, node);
         EXPECT_EQ(node.lineFlags & (WhiteDraw | BlackDraw), c.marks) << c.text;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "host/interface_state.h"
 #include "search/search_state.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -78,15 +79,15 @@ protected:
 
 TEST_P(AllocateTimeTest, GivesTheTargetAndBothLimits) {
     const AllocationCase& c = GetParam();
-    Srch.TimeControl = c.control;
-    Srch.MoveNumber = c.moveNumber;
-    Srch.TargetTime = 12345;  // types without a rule of their own keep nothing of it
-    Store(Srch.TimerLimit, 777);
-    Store(Srch.ExtendedLimit, 888);
-    AllocateTime(c.usedMs);
-    EXPECT_EQ(Srch.TargetTime, c.targetTime);
-    EXPECT_EQ(Load(Srch.TimerLimit), c.timerLimit);
-    EXPECT_EQ(Load(Srch.ExtendedLimit), c.extendedLimit);
+    cx.engine->TimeControl = c.control;
+    cx.engine->MoveNumber = c.moveNumber;
+    cx.engine->TargetTime = 12345;  // types without a rule of their own keep nothing of it
+    Store(cx.engine->TimerLimit, 777);
+    Store(cx.engine->ExtendedLimit, 888);
+    AllocateTime(*cx.engine, c.usedMs);
+    EXPECT_EQ(cx.engine->TargetTime, c.targetTime);
+    EXPECT_EQ(Load(cx.engine->TimerLimit), c.timerLimit);
+    EXPECT_EQ(Load(cx.engine->ExtendedLimit), c.extendedLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryControlType, AllocateTimeTest, ::testing::ValuesIn(Cases),

@@ -18,6 +18,7 @@
 #include "board/random.h"
 #include "game/position.h"
 #include "host/interface_state.h"
+#include "support/engine_context.h"
 
 namespace vigil::testing_support {
 
@@ -26,13 +27,13 @@ namespace vigil::testing_support {
 // Every piece is scored as the full evaluation would (kind value, table 0).
 inline void SetUpBoard(const char* text) {
     ResetEngineState();
-    BuildKeyTables();
-    std::memset(Brd.SquareTableBlocks, 0, sizeof Brd.SquareTableBlocks);
-    for (SideInfo* side : {&Brd.WhiteSide, &Brd.BlackSide}) std::memset(side->pawnTables, 0, sizeof side->pawnTables);
-    ASSERT_EQ(SetPosition(text), 0) << (text ? text : "start position");
-    ScorePiecesFromTables();
-    Brd.RootNode.staticScore = 0;
-    Brd.RootNode.parent = nullptr;
+    BuildKeyTables(cx);
+    std::memset(cx.board.SquareTableBlocks, 0, sizeof cx.board.SquareTableBlocks);
+    for (SideInfo* side : {&cx.board.WhiteSide, &cx.board.BlackSide}) std::memset(side->pawnTables, 0, sizeof side->pawnTables);
+    ASSERT_EQ(SetPosition(cx, text), 0) << (text ? text : "start position");
+    ScorePiecesFromTables(cx);
+    cx.board.RootNode.staticScore = 0;
+    cx.board.RootNode.parent = nullptr;
 }
 
 inline Move M(const char* text) {
@@ -48,7 +49,7 @@ inline std::string SquareName(Square square) {
 // Every pawn of both colours on the board scores `score`.
 inline void ExpectEveryPawnScores(int32_t score) {
     for (int colour : {White, Black})
-        for (PieceNode* node : PiecesOf(colour))
+        for (PieceNode* node : cx.board.PiecesOf(colour))
             if (node->type == PawnType) {
                 EXPECT_EQ(node->score, score) << SquareName(node->square);
             }
@@ -57,7 +58,7 @@ inline void ExpectEveryPawnScores(int32_t score) {
 // "Pa2 Pb2 ... Ke1": a colour's list in list order.
 inline std::string ListText(int colour) {
     std::string text;
-    for (PieceNode* node : PiecesOf(colour)) {
+    for (PieceNode* node : cx.board.PiecesOf(colour)) {
         if (!text.empty()) text += ' ';
         text += static_cast<char>(node->letter);
         text += SquareName(node->square);
@@ -69,21 +70,21 @@ inline std::string ListText(int colour) {
 template <typename Next>
 std::string GeneratedMoves(SearchNode& node, Next next) {
     std::string text;
-    for (Move move = next(node); move != NullMove; move = next(node)) {
+    for (Move move = next(cx, node); move != NullMove; move = next(cx, node)) {
         if (!text.empty()) text += ' ';
-        text += MoveTextOnBoard(move).c_str();
+        text += MoveTextOnBoard(cx, move).c_str();
     }
     return text;
 }
 
 // The moves of `next` at `node` from a fresh start (stack and cursor reset,
 // no threat known), leaving the generator exhausted at `node`.
-inline std::vector<Move> FreshMoves(SearchNode& node, Move (*next)(SearchNode&)) {
+inline std::vector<Move> FreshMoves(SearchNode& node, Move (*next)(BoardContext&, SearchNode&)) {
     node.pendingTop = node.pending;
     node.genCursor = &node.sideInfo->head;
     node.nodeFlags &= ~NodeFlag::ThreatKnown;
     std::vector<Move> moves;
-    for (Move m = next(node); m != NullMove; m = next(node)) moves.push_back(m);
+    for (Move m = next(cx, node); m != NullMove; m = next(cx, node)) moves.push_back(m);
     return moves;
 }
 
@@ -91,20 +92,20 @@ inline std::vector<Move> FreshMoves(SearchNode& node, Move (*next)(SearchNode&))
 // the key from scratch; returns the state before the move for a later
 // ExpectRestored.
 inline void MakeChecked(SearchNode& parent, Move move, SearchNode& child, BoardSnapshot& before) {
-    CaptureBoardState(before);
-    MakeMove(parent, move, child);
-    UpdateHashKey(child);
-    EXPECT_EQ(BoardIsOk(), "") << "after " << MoveToText(move, false).c_str();
+    CaptureBoardState(cx, before);
+    MakeMove(cx, parent, move, child);
+    UpdateHashKey(cx, child);
+    EXPECT_EQ(BoardIsOk(cx), "") << "after " << MoveToText(cx, move, false).c_str();
     if ((child.lineFlags & LineFlag::Decided) == 0 || child.captured->type != KingType) {
-        EXPECT_EQ(SearchNodeIsOk(child), "") << "after " << MoveToText(move, false).c_str();
+        EXPECT_EQ(SearchNodeIsOk(cx, child), "") << "after " << MoveToText(cx, move, false).c_str();
     }
 }
 
 inline void ExpectRestored(const BoardSnapshot& before) {
     BoardSnapshot after;
-    CaptureBoardState(after);
+    CaptureBoardState(cx, after);
     EXPECT_EQ(CompareBoardStates(before, after), "");
-    EXPECT_EQ(BoardIsOk(), "");
+    EXPECT_EQ(BoardIsOk(cx), "");
 }
 
 }  // namespace vigil::testing_support

@@ -16,6 +16,7 @@
 #include "game/position.h"
 #include "host/interface_state.h"
 #include "support/child_process.h"
+#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
@@ -126,11 +127,11 @@ struct Reference {
 };
 Reference Evaluated(const char* text) {
     ResetEngineState();
-    BuildKeyTables();
-    EXPECT_EQ(SetPosition(text), 0);
-    Evaluate(Brd.RootNode);
-    int32_t flags = Brd.RootNode.lineFlags;
-    return {FullEvaluation(flags), Brd.RootNode.staticScore};
+    BuildKeyTables(cx);
+    EXPECT_EQ(SetPosition(cx, text), 0);
+    Evaluate(cx, cx.board.RootNode);
+    int32_t flags = cx.board.RootNode.lineFlags;
+    return {FullEvaluation(cx, flags), cx.board.RootNode.staticScore};
 }
 
 TEST(EvalCommandTest, JsonHasEveryKeyAndMatchesTheEngine) {
@@ -148,14 +149,14 @@ TEST(EvalCommandTest, JsonHasEveryKeyAndMatchesTheEngine) {
         EXPECT_EQ(json["values"][key].kind, Json::Number);
         EXPECT_EQ(json["tables"][key].items.size(), 64u) << key;
     }
-    EXPECT_EQ(json["values"]["P"].number, WhitePawnKind->currentValue);
+    EXPECT_EQ(json["values"]["P"].number, cx.board.WhitePawnKind()->currentValue);
     for (const char* key : {"pawnPush", "pawnCapture", "squareFlags"}) {
         EXPECT_EQ(json[key]["w"].items.size(), 64u) << key;
         EXPECT_EQ(json[key]["b"].items.size(), 64u) << key;
     }
     // Index i is the square (i / 8) * 16 + i % 8: e4 is index 28.
-    EXPECT_EQ(json["squareFlags"]["w"].items[28].number, Brd.WhiteSide.squareFlags[0x34]);
-    EXPECT_EQ(json["tables"]["n"].items[45].number, SquareTableBlockOf(KnightType)[0x55 + 8]);
+    EXPECT_EQ(json["squareFlags"]["w"].items[28].number, cx.board.WhiteSide.squareFlags[0x34]);
+    EXPECT_EQ(json["tables"]["n"].items[45].number, cx.board.SquareTableBlockOf(KnightType)[0x55 + 8]);
     const Json& globals = json["globals"];
     for (const char* key : {"QueensOn", "WhiteKingActive", "BlackKingActive", "BothKingsActive", "WhiteKingHome",
                             "BlackKingHome", "CastlingBonus", "SideToMoveBonus", "FutilityBase", "PassedPawnTable",
@@ -165,13 +166,13 @@ TEST(EvalCommandTest, JsonHasEveryKeyAndMatchesTheEngine) {
     EXPECT_EQ(globals["WhiteKingHome"].number, 6);   // g1
     EXPECT_EQ(globals["BlackKingHome"].number, 62);  // g8
     EXPECT_EQ(globals["PassedPawnTable"].text, "normal");
-    EXPECT_EQ(globals["lineFlags"].number, Brd.RootNode.lineFlags);
+    EXPECT_EQ(globals["lineFlags"].number, cx.board.RootNode.lineFlags);
     const Json& pieces = json["pieces"];
     ASSERT_EQ(pieces.items.size(), 30u);
     EXPECT_EQ(pieces.items[0]["sq"].text, "d4");  // set-up reads rank 8 first
     EXPECT_EQ(pieces.items[0]["kind"].text, "P");
     EXPECT_EQ(pieces.items.back()["kind"].text, "k");
-    EXPECT_EQ(pieces.items.back()["score"].number, KingNodeOf(Black)->score);
+    EXPECT_EQ(pieces.items.back()["score"].number, cx.board.KingNodeOf(Black)->score);
 }
 
 TEST(EvalCommandTest, EndgameGlobalsAndDefaultPosition) {
