@@ -10,6 +10,8 @@
 #   make win64           64-bit Windows: build-win64/vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win64      build them and run the checks and the unit tests under wine64
 #   make bench-check-win64   vigil.exe bench under wine64 must give the Linux bench signature
+#   make dist            the Windows downloads build-dist/vigil-VERSION-win32.zip and -win64.zip
+#   make test-dist       build them twice (same bytes), unpack each into an empty folder and play UCI there under wine
 #   make test-x86        32-bit x86 Linux vigil-tool and unit tests in build-x86/, run under qemu-i386,
 #                        and its bench signature against the 64-bit build's
 #   make fuzz            the libFuzzer targets (clang), in build-fuzz/
@@ -27,6 +29,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
+.PHONY: dist test-dist
 .PHONY: soak soak-tsan test-memcheck test-soak-proxy
 .PHONY: x86 test-x86
 .PHONY: install uninstall deb test-install
@@ -111,6 +114,27 @@ bench-check-win64: build win64
 	windows=$$($(WINE_RUN) build-win64/vigil.exe bench $(WIN_BENCH_DEPTH) | tr -d '\r' | grep '^Nodes searched:'); \
 	echo "linux:   $$linux"; echo "windows: $$windows"; \
 	if [ -z "$$linux" ] || [ "$$linux" != "$$windows" ]; then echo "bench signatures differ"; exit 1; fi
+
+# The Windows downloads: each architecture built on its own, without tests,
+# in build-dist/win32 and build-dist/win64, and packed into build-dist/ by
+# packaging/make-dist.sh. test-dist packs the same files from the test builds,
+# build-win32 and build-win64, and checks the zips are the same bytes, then
+# unpacks each into an empty folder and plays a UCI session from there
+# (tests/windows/test-dist.sh), reusing the test builds' wine prefixes.
+DIST_DIR = $(CURDIR)/build-dist
+dist:
+	cmake -S . -B build-dist/win32 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DVIGIL_UNIT_TESTS=OFF -DVIGIL_DIST_DIR=$(DIST_DIR)
+	cmake --build build-dist/win32 -j $(JOBS) --target dist
+	cmake -S . -B build-dist/win64 --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DVIGIL_UNIT_TESTS=OFF -DVIGIL_DIST_DIR=$(DIST_DIR)
+	cmake --build build-dist/win64 -j $(JOBS) --target dist
+
+test-dist: dist win32 win64
+	cmake --build build-win32 --target dist
+	cmake --build build-win64 --target dist
+	tests/windows/test-dist.sh $(call build_version,build-dist/win32) win32 build-dist build-win32 $(CURDIR)/build-win32/wine-prefix
+	tests/windows/test-dist.sh $(call build_version,build-dist/win64) win64 build-dist build-win64 $(CURDIR)/build-win64/wine-prefix
 
 # 32-bit x86 Linux, statically linked (g++-multilib), run on this 64-bit
 # machine under user-mode emulation (qemu-i386 from qemu-user): the engine on
@@ -233,4 +257,4 @@ test-install: build deb
 	tests/install/test-install.sh
 
 clean:
-	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-x86 build-fuzz build-soak* build-install build-deb
+	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-dist build-x86 build-fuzz build-soak* build-install build-deb
