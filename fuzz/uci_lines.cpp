@@ -54,7 +54,12 @@ const vigil::EngineFunctions& Engine() {
     return Shortened;
 }
 
-bool NamesTablebaseFiles(const std::string& line) { return line.find("GaviotaTb") != std::string::npos; }
+// Lines left out: those naming tablebase files, and the counting commands
+// whose time grows without bound with their depth.
+bool LeftOut(const std::string& line) {
+    return line.find("GaviotaTb") != std::string::npos || line.find("perft") != std::string::npos ||
+           line.find("bench") != std::string::npos;
+}
 
 }  // namespace
 
@@ -76,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (end == std::string::npos) end = input.size();
         const std::string line = input.substr(start, end - start);
         start = end + 1;
-        if (NamesTablebaseFiles(line)) continue;
+        if (LeftOut(line)) continue;
         if (!session.Handle(line)) return 0;
     }
     session.EndOfInput();

@@ -38,26 +38,32 @@ std::string MoveText(const char* position, uint16_t move) {
 
 }  // namespace
 
-int RunBench(const std::string& modulePath, const char* depthText) {
-    int depth;
-    if (!bench::ReadDepth(depthText, depth)) {
-        std::fprintf(stderr, "vigil: bench DEPTH must be a whole number from 1 to %d\n", bench::MaxDepth);
-        return 2;
-    }
+HostCallbacks BenchCallbacks() {
     // The same host as vigil-tool bench: no endgame tables, no current-move
     // reports; only the node count and the line are taken.
     HostCallbacks callbacks{};
     callbacks.SetTimer = BenchSetTimer;
     callbacks.ReportLine = BenchReportLine;
     callbacks.ReportNodes = BenchReportNodes;
+    return callbacks;
+}
+
+int RunBench(const std::string& modulePath, const char* depthText) {
+    int depth;
+    if (!bench::ReadDepth(depthText, depth)) {
+        std::fprintf(stderr, "vigil: bench DEPTH must be a whole number from 1 to %d\n", bench::MaxDepth);
+        return 2;
+    }
     std::string error;
-    auto module = EngineModule::Load(modulePath, callbacks, error);
+    auto module = EngineModule::Load(modulePath, BenchCallbacks(), error);
     if (!module) {
         std::fprintf(stderr, "vigil: cannot load the engine module: %s\n", error.c_str());
         return 1;
     }
-    const EngineFunctions& engine = module->operations();
+    return RunBenchOn(module->operations(), depth);
+}
 
+int RunBenchOn(const EngineFunctions& engine, int depth) {
     bench::Totals totals;
     int failed = 0;
     // One search thread runs every think, on a stack filled with a pattern
@@ -85,14 +91,15 @@ int RunBench(const std::string& modulePath, const char* depthText) {
         return 1;
     }
     thread->Join();
+    engine.FreeHash();
     if (failed != 0) {
         std::fprintf(stderr, "vigil: bench position %d cannot be set up\n", failed);
         return 1;
     }
     const std::size_t deepestStack = thread->StackUsed();
-    engine.FreeHash();
     std::printf("\nDeepest search stack: %zu bytes of %zu\n", deepestStack, SearchStackBytes);
     bench::PrintTotals(totals);
+    std::fflush(stdout);
     return 0;
 }
 

@@ -5,11 +5,19 @@
 
 #include <string>
 
+#include "host/engine_api.h"
+
 namespace vigil::uci {
 
 // Loads the module at `modulePath` and runs the bench; prints one line per
 // position, the deepest search stack, then `Nodes searched: N`,
 // `Time (ms): T` and `Nodes/second: X`. Returns the exit code (2: bad input).
 int RunBench(const std::string& modulePath, const char* depthText);
+
+// The callbacks the bench's thinks report to.
+HostCallbacks BenchCallbacks();
+// Runs the bench on an engine initialised with BenchCallbacks and prints it
+// as RunBench does; the engine is left with no table. Returns the exit code.
+int RunBenchOn(const EngineFunctions& engine, int depth);
 
 }  // namespace vigil::uci

@@ -35,6 +35,7 @@ std::optional<int64_t>* NumberSlot(GoLimits& limits, const std::string& keyword)
     if (keyword == "depth") return &limits.depth;
     if (keyword == "mate") return &limits.mate;
     if (keyword == "nodes") return &limits.nodes;
+    if (keyword == "perft") return &limits.perft;
     return nullptr;
 }
 
@@ -90,6 +91,11 @@ GoLimits ParseGo(const std::vector<std::string>& words, std::vector<std::string>
         }
     }
     return limits;
+}
+
+bool HasEnding(const GoLimits& limits) {
+    return limits.depth || limits.nodes || limits.mate || limits.moveTime || limits.whiteTime || limits.blackTime ||
+           limits.infinite || limits.ponder;
 }
 
 bool ParsePosition(const std::vector<std::string>& words, PositionCommand& command, std::string& error) {

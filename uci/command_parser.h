@@ -16,6 +16,7 @@ std::vector<std::string> SplitWords(const std::string& line);
 struct GoLimits {
     std::optional<int64_t> whiteTime, blackTime, whiteIncrement, blackIncrement;
     std::optional<int64_t> movesToGo, moveTime, depth, mate, nodes;
+    std::optional<int64_t> perft;  // `go perft N`: count the move paths, no think
     bool infinite = false;
     bool ponder = false;
     bool searchMovesGiven = false;  // `searchmoves` was there (not supported)
@@ -24,6 +25,11 @@ struct GoLimits {
 // Parses the words after "go". Each malformed or unknown part adds one
 // message to `errors` and is left out; the rest still counts.
 GoLimits ParseGo(const std::vector<std::string>& words, std::vector<std::string>& errors);
+
+// Whether the think of these limits ends without a `stop`: a depth, node,
+// mate, movetime or clock limit, or `infinite` or `ponder`, which the GUI
+// ends itself.
+bool HasEnding(const GoLimits& limits);
 
 // `position startpos|fen FEN [moves M...]`, the words after "position".
 struct PositionCommand {

@@ -26,13 +26,18 @@ std::unique_ptr<EngineModule> EngineModule::Load(const std::string& path, const 
         error = path + " has no EngineInit";
         return nullptr;
     }
-    HostCallbacks table = callbacks;  // EngineInit copies the pointers
-    init(&table, &engine->operations_);
+    engine->init_ = init;
+    engine->Reinitialise(callbacks);
     if (!AllOperationsPresent(engine->operations_)) {
         error = "EngineInit in " + path + " left operations unset";
         return nullptr;
     }
     return engine;
+}
+
+void EngineModule::Reinitialise(const HostCallbacks& callbacks) {
+    HostCallbacks table = callbacks;  // EngineInit copies the pointers
+    init_(&table, &operations_);
 }
 
 std::vector<std::string> EngineModule::CandidatePaths() {

@@ -20,6 +20,9 @@ public:
 
     // The engine's operations, filled by EngineInit.
     const EngineFunctions& operations() const { return operations_; }
+    // Calls EngineInit again with other callbacks: the engine's options go
+    // back to their defaults, its table and position stay.
+    void Reinitialise(const HostCallbacks& callbacks);
 
     // Where the module may be when no --module is given, in the order
     // tried: next to the program (a build folder, Windows), then where an
@@ -32,6 +35,7 @@ public:
 
 private:
     std::unique_ptr<platform::Module> module_;
+    void (*init_)(HostCallbacks*, EngineFunctions*) = nullptr;
     EngineFunctions operations_{};
 };
 

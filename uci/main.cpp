@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
 
     Writer out(stdout);
     Session session(engine->operations(), out);
+    session.EnableBench([&engine](const vigil::HostCallbacks& table) { engine->Reinitialise(table); });
     auto input = platform::StandardInputReader();
     std::string line;
     for (;;) {

@@ -2,24 +2,14 @@
 
 #include <charconv>
 
+#include "output.h"
+
 namespace vigil::uci {
 
 namespace {
 
-// Spin ranges of the engine options; checks are 0/1.
-struct EngineOptionShape {
-    OptionType type;
-    int64_t min, max;
-};
-constexpr std::array<EngineOptionShape, 7> EngineShapes = {{
-    {OptionType::Check, 0, 1},           // no tactical reduction
-    {OptionType::Check, 0, 1},           // random opening
-    {OptionType::Check, 0, 1},           // no win rule
-    {OptionType::Spin, -1000000, 1000000},  // reserved (read by nothing)
-    {OptionType::Spin, -1000, 1000},     // contempt, engine units
-    {OptionType::Spin, -9999, 9999},     // root floor, engine units
-    {OptionType::Check, 0, 1},           // clear hash each think
-}};
+// The contempt as offered, in centipawns: up to five pawns either way.
+constexpr int64_t MostContemptCentipawns = 500;
 
 const char* TypeName(OptionType type) {
     switch (type) {
@@ -40,31 +30,44 @@ bool ReadInteger(const std::string& text, int64_t& value) {
 
 }  // namespace
 
-Options::Options(const std::array<int32_t, 7>& engineDefaults, int64_t maxHashMb, std::string defaultTbPath) {
+Options::Options(const std::array<int32_t, 7>& engineDefaults, int64_t maxHashMb, std::string defaultTbPath)
+    : engineDefaults_(engineDefaults) {
     auto add = [this](OptionSpec definition) {
         Entry entry{definition, definition.defaultNumber, definition.defaultText};
         entries_.push_back(std::move(entry));
     };
+    auto check = [&](int slot) -> int64_t { return engineDefaults[slot] != 0 ? 1 : 0; };
     add({option::Hash, OptionType::Spin, maxHashMb < 20 ? maxHashMb : 20, 1, maxHashMb, {}});
     add({option::ClearHash, OptionType::Button, 0, 0, 0, {}});
     add({option::Ponder, OptionType::Check, 0, 0, 1, {}});
     add({option::MultiPv, OptionType::Spin, 1, 1, 99, {}});
     add({option::MoveOverhead, OptionType::Spin, 30, 0, 5000, {}});
-    for (std::size_t i = 0; i < option::Engine.size(); ++i) {
-        const EngineOptionShape& shape = EngineShapes[i];
-        int64_t value = engineDefaults[i];
-        if (shape.type == OptionType::Check) value = value != 0 ? 1 : 0;
-        add({option::Engine[i], shape.type, value, shape.min, shape.max, {}});
-    }
+    add({option::AnalyseMode, OptionType::Check, 0, 0, 1, {}});
+    add({option::RandomOpening, OptionType::Check, check(option::RandomOpeningSlot), 0, 1, {},
+         option::RandomOpeningSlot});
+    add({option::DrawWithoutMatingMaterial, OptionType::Check, check(option::MatingMaterialRuleSlot), 0, 1, {},
+         option::MatingMaterialRuleSlot});
+    add({option::Contempt, OptionType::Spin, Centipawns(engineDefaults[option::ContemptSlot]),
+         -MostContemptCentipawns, MostContemptCentipawns, {}, option::ContemptSlot});
+    add({option::ClearHashEachThink, OptionType::Check, check(option::ClearHashEachThinkSlot), 0, 1, {},
+         option::ClearHashEachThinkSlot});
     add({option::GaviotaTbPath, OptionType::String, 0, 0, 0, std::move(defaultTbPath)});
     add({option::GaviotaTbCache, OptionType::Spin, 32, 1, 1024, {}});
-    add({option::ProbeLimit, OptionType::Spin, 5, 0, 32, {}});
+    add({option::GaviotaTbProbeLimit, OptionType::Spin, 5, 0, 5, {}});
+    // For developers: the engine's own values, in its own units.
+    add({option::NoTacticalReduction, OptionType::Check, check(option::TacticalReductionOffSlot), 0, 1, {},
+         option::TacticalReductionOffSlot, false});
+    add({option::Reserved, OptionType::Spin, engineDefaults[option::ReservedSlot], -1000000, 1000000, {},
+         option::ReservedSlot, false});
+    add({option::RootFloor, OptionType::Spin, engineDefaults[option::RootFloorSlot], -9999, 9999, {},
+         option::RootFloorSlot, false});
 }
 
 std::vector<std::string> Options::UciLines() const {
     std::vector<std::string> lines;
     for (const Entry& entry : entries_) {
         const OptionSpec& definition = entry.definition;
+        if (!definition.listed) continue;
         std::string line = std::string("option name ") + definition.name + " type " + TypeName(definition.type);
         switch (definition.type) {
             case OptionType::Check: line += definition.defaultNumber ? " default true" : " default false"; break;
@@ -135,9 +138,19 @@ const std::string& Options::Text(const std::string& name) const {
     return entry != nullptr ? entry->text : none;
 }
 
+bool Options::IsEngineOption(const std::string& name) const {
+    const Entry* entry = Find(name);
+    return entry != nullptr && entry->definition.engineSlot >= 0;
+}
+
 std::array<int32_t, 7> Options::EngineValues() const {
-    std::array<int32_t, 7> values{};
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int32_t>(Number(option::Engine[i]));
+    std::array<int32_t, 7> values = engineDefaults_;
+    for (const Entry& entry : entries_) {
+        const int slot = entry.definition.engineSlot;
+        if (slot < 0) continue;
+        const int64_t number = entry.number;
+        values[slot] = static_cast<int32_t>(slot == option::ContemptSlot ? EngineUnits(static_cast<int>(number)) : number);
+    }
     return values;
 }
 

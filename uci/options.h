@@ -19,6 +19,8 @@ struct OptionSpec {
     int64_t defaultNumber = 0;  // check: 0 or 1
     int64_t min = 0, max = 0;
     std::string defaultText;
+    int engineSlot = -1;  // the engine option it sets, or -1
+    bool listed = true;   // offered in the handshake; else for developers only
 };
 
 namespace option {
@@ -27,13 +29,29 @@ inline constexpr const char* ClearHash = "Clear Hash";
 inline constexpr const char* Ponder = "Ponder";
 inline constexpr const char* MultiPv = "MultiPV";
 inline constexpr const char* MoveOverhead = "Move Overhead";
+inline constexpr const char* AnalyseMode = "UCI_AnalyseMode";
 inline constexpr const char* GaviotaTbPath = "GaviotaTbPath";
 inline constexpr const char* GaviotaTbCache = "GaviotaTbCache";
-inline constexpr const char* ProbeLimit = "Probe Limit";
-// The seven engine options, in the order of the engine's option block.
-inline constexpr std::array<const char*, 7> Engine = {
-    "No Tactical Reduction", "Random Opening", "No Win Rule", "Reserved",
-    "Contempt",              "Root Floor",     "Clear Hash Each Think"};
+inline constexpr const char* GaviotaTbProbeLimit = "GaviotaTbProbeLimit";
+// The engine's seven options, by their place in its option block. Four are
+// offered to the GUI under names that say what they do: a true box turns a
+// thing on, the contempt is in centipawns. The other three are accepted by
+// `setoption` but not offered: one turns off a search reduction, one is read
+// by nothing, and the root floor only makes the engine play worse moves.
+inline constexpr int TacticalReductionOffSlot = 0;
+inline constexpr int RandomOpeningSlot = 1;
+inline constexpr int MatingMaterialRuleSlot = 2;
+inline constexpr int ReservedSlot = 3;
+inline constexpr int ContemptSlot = 4;
+inline constexpr int RootFloorSlot = 5;
+inline constexpr int ClearHashEachThinkSlot = 6;
+inline constexpr const char* RandomOpening = "Random Opening";
+inline constexpr const char* DrawWithoutMatingMaterial = "Draw Without Mating Material";
+inline constexpr const char* Contempt = "Contempt";
+inline constexpr const char* ClearHashEachThink = "Clear Hash Each Think";
+inline constexpr const char* NoTacticalReduction = "No Tactical Reduction";
+inline constexpr const char* Reserved = "Reserved";
+inline constexpr const char* RootFloor = "Root Floor";
 }  // namespace option
 
 class Options {
@@ -52,6 +70,9 @@ public:
 
     int64_t Number(const std::string& name) const;
     const std::string& Text(const std::string& name) const;
+    // Whether the option sets one of the engine's own.
+    bool IsEngineOption(const std::string& name) const;
+    // The engine's option block (SetOptions), in the engine's units.
     std::array<int32_t, 7> EngineValues() const;
 
 private:
@@ -61,6 +82,7 @@ private:
         std::string text;
     };
     const Entry* Find(const std::string& name) const;
+    std::array<int32_t, 7> engineDefaults_;
     std::vector<Entry> entries_;
 };
 

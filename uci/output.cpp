@@ -17,6 +17,11 @@ int Centipawns(int engineScore) {
     return scaled >= 0 ? (scaled + EnginePawn / 2) / EnginePawn : -((-scaled + EnginePawn / 2) / EnginePawn);
 }
 
+int EngineUnits(int centipawns) {
+    const int scaled = centipawns * EnginePawn;
+    return scaled >= 0 ? (scaled + 50) / 100 : -((-scaled + 50) / 100);
+}
+
 int MateMoves(int engineScore) {
     if (engineScore < MateBound && engineScore > -MateBound) return 0;
     // A side mated at ply p scores MatedAtRoot + p: p plies to the mate.

@@ -25,6 +25,8 @@ private:
 // UCI centipawns scale them so that this pawn is 100.
 constexpr int EnginePawn = 52;
 int Centipawns(int engineScore);
+// The other way: centipawns to the engine's units, to the nearest unit.
+int EngineUnits(int centipawns);
 
 // Moves to mate for a mate-class score (at or beyond ±9900): positive when
 // the side to move mates, negative when it is mated; 0 for any other score.

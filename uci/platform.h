@@ -68,6 +68,11 @@ private:
 
 std::unique_ptr<LineReader> StandardInputReader();
 
+// A reader of the processor time, in microseconds, that the calling thread
+// has used so far; the reader may be called from any thread. It returns -1
+// when the system cannot tell.
+std::function<int64_t()> CurrentThreadCpuClock();
+
 // Bytes of physical memory, 0 when unknown.
 uint64_t PhysicalMemoryBytes();
 

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +140,16 @@ uint64_t PhysicalMemoryBytes() {
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+std::function<int64_t()> CurrentThreadCpuClock() {
+    clockid_t clock;
+    if (pthread_getcpuclockid(pthread_self(), &clock) != 0) return [] { return int64_t{-1}; };
+    return [clock] {
+        timespec now{};
+        if (clock_gettime(clock, &now) != 0) return int64_t{-1};
+        return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    };
 }
 
 }  // namespace vigil::uci::platform

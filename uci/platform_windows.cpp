@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform.h"
@@ -138,6 +139,20 @@ uint64_t PhysicalMemoryBytes() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
+std::function<int64_t()> CurrentThreadCpuClock() {
+    HANDLE own = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, GetCurrentThread(), process, &own, THREAD_QUERY_LIMITED_INFORMATION, FALSE, 0))
+        return [] { return int64_t{-1}; };
+    std::shared_ptr<void> thread(own, CloseHandle);
+    return [thread] {
+        FILETIME created, ended, kernel, user;
+        if (!GetThreadTimes(thread.get(), &created, &ended, &kernel, &user)) return int64_t{-1};
+        auto ticks = [](const FILETIME& t) { return (static_cast<int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        return (ticks(kernel) + ticks(user)) / 10;  // 100 ns ticks
+    };
 }
 
 }  // namespace vigil::uci::platform

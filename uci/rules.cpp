@@ -243,6 +243,14 @@ Outcome GameOutcome(const Snapshot& snapshot) {
     return IsKingAttacked(cx, cx.board.RootNode.side) ? Outcome::Checkmate : Outcome::Stalemate;
 }
 
+void WithBoard(const GamePosition& position, const std::function<void(GameContext&)>& work) {
+    const std::unique_ptr<RulesBoard> board = NewBoard();
+    GameContext& cx = board->cx;
+    SetUp(cx, position.text);
+    for (Move move : position.moves) PlayGameMove(cx, move);
+    work(cx);
+}
+
 int PieceCount(const Snapshot& snapshot) {
     const std::unique_ptr<RulesBoard> board = NewBoard();
     GameContext& cx = board->cx;

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace vigil {
+struct GameContext;
+}
 
 namespace vigil::uci {
 
@@ -77,6 +82,11 @@ std::string FallbackMove(const Snapshot& snapshot);
 
 enum class Outcome { Playing, Checkmate, Stalemate };
 Outcome GameOutcome(const Snapshot& snapshot);
+
+// Runs `work` on a board of its own set up at `position` (its base and
+// every move played, so the move counters and the key are the game's): for
+// the commands that show or count the position.
+void WithBoard(const GamePosition& position, const std::function<void(GameContext&)>& work);
 
 // How many pieces, kings included, stand on the board.
 int PieceCount(const Snapshot& snapshot);

@@ -1,5 +1,6 @@
 #include "searcher.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "tablebases.h"
@@ -57,7 +58,8 @@ Searcher::Searcher(const EngineFunctions& engine, Writer& out, std::size_t stack
               CallEngine(think, Call::TimeUp);
           else
               HardDeadline(think);
-      }) {
+      }),
+      nodeTimer_([this](uint64_t think, Timer::Kind) { NodeCheck(think); }) {
     Active.store(this);
 }
 
@@ -85,7 +87,13 @@ thread_local bool OnSearchThread = false;
 thread_local bool InTimeUp = false;
 }  // namespace
 
+void Searcher::Debug(const std::string& text) {
+    if (request_.debug) out_.Line("info string debug: " + text);
+}
+
 void Searcher::Deliver(Call call) {
+    static constexpr const char* Names[] = {"StopNow", "PonderHit", "TimeUp"};
+    Debug(Names[static_cast<int>(call)]);
     switch (call) {
         case Call::StopNow: engine_->StopNow(); break;
         case Call::PonderHit: engine_->PonderHit(); break;
@@ -154,6 +162,8 @@ void Searcher::Start(const Request& request) {
     currentMoveDepth_ = -1;
     currentMoveNumber_ = 0;
     lastCurrentMoveLine_ = Clock::now();
+    runningUnits_ = completedUnits_ = 0;
+    stoppedAtIterationStart_ = false;
     {
         std::lock_guard lock(gate_);
         thinkId_.fetch_add(1);
@@ -187,16 +197,34 @@ void Searcher::Run() {
     OnSearchThread = true;
     const ThinkPlan& plan = request_.plan;
     const uint64_t think = thinkId_.load();
+    Debug("SetTimeControl(" + std::to_string(plan.controlType) + ", " + std::to_string(plan.params[0]) + ", " +
+          std::to_string(plan.params[1]) + ", " + std::to_string(plan.params[2]) + ", " +
+          std::to_string(plan.params[3]) + ")");
     engine_->SetTimeControl(plan.controlType, plan.params[0], plan.params[1], plan.params[2], plan.params[3]);
     runningSeen_ = false;
     if (!plan.pondering && plan.hardLimitMs)
         timer_.Arm(Timer::Kind::Hard, think, ClockStart() + std::chrono::milliseconds(*plan.hardLimitMs));
+    {
+        std::lock_guard lock(nodeRateMutex_);
+        nodeRate_.threadClock = platform::CurrentThreadCpuClock();
+        nodeRate_.reported = false;
+        nodeRate_.goUs = SearchThreadMicroseconds();
+    }
+    Debug("Go(" + std::to_string(request_.lines) + ", " + std::to_string(plan.mode) + ")");
     engine_->Go(request_.lines, plan.mode);
     {
         std::lock_guard lock(gate_);
         phase_ = Phase::Finished;
     }
     timer_.CancelAll();
+    nodeTimer_.CancelAll();
+    {
+        // The rate of this think, for the first estimate of the next one.
+        std::lock_guard lock(nodeRateMutex_);
+        NodeRate& rate = nodeRate_;
+        if (rate.reported && rate.lastUs - rate.firstUs >= 20000 && rate.lastNodes > rate.firstNodes)
+            rate.knownNodesPerUs = (rate.lastNodes - rate.firstNodes) / double(rate.lastUs - rate.firstUs);
+    }
     {
         // Under infinite and ponder the move waits for stop or ponderhit.
         std::unique_lock lock(stateMutex_);
@@ -293,9 +321,17 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
         currentLine_ = linesDone;
         currentMoveNumber_ = 0;
     }
+    // A report deeper than every one before it opens a new iteration: the
+    // one before it is complete. The last report of a think that the front
+    // end stopped as a new iteration began belongs to the completed one.
+    if (!stoppedAtIterationStart_ && depth > runningUnits_) {
+        completedUnits_ = std::max(completedUnits_, runningUnits_);
+        runningUnits_ = depth;
+    }
+    const int shownUnits = stoppedAtIterationStart_ ? std::max(completedUnits_, 1) : depth;
     LineReport report;
-    report.depth = depth;
-    report.score = score;
+    report.depth = PliesOfUnits(shownUnits);
+    report.score = MateMoves(score) != 0 ? score : score - request_.scoreOffset;
     report.lowerBound = failHigh != 0;
     report.nodes = nodes_;
     report.tbHits = tablebases::KnownProbesOnThisThread();  // the callbacks run on the think's own thread
@@ -311,14 +347,95 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
     const bool nodesReached = plan.nodeLimit && nodes_ >= *plan.nodeLimit;
     const bool mateFound = plan.mateMoves && MateMoves(score) > 0 && MateMoves(score) <= *plan.mateMoves;
     const bool tooDeep = plan.depthCap && depth > *plan.depthCap;
-    if (nodesReached || mateFound || tooDeep) RequestStop();
+    if (nodesReached || mateFound || tooDeep || DepthReached()) RequestStop();
+    else if (plan.nodeLimit) NodeReport();
+}
+
+bool Searcher::DepthReached() const {
+    return request_.plan.depthUnits && completedUnits_ >= *request_.plan.depthUnits;
+}
+
+void Searcher::IterationStarts(int units) {
+    // Iterations deepen by one to three units.
+    constexpr int LargestStep = 3;
+    completedUnits_ = std::max({completedUnits_, runningUnits_, units - LargestStep});
+    runningUnits_ = std::max(runningUnits_, units);
+    const ThinkPlan& plan = request_.plan;
+    if (DepthReached() || (plan.depthCap && units > *plan.depthCap)) {
+        stoppedAtIterationStart_ = true;
+        RequestStop();
+    }
+}
+
+int64_t Searcher::SearchThreadMicroseconds() {
+    const int64_t cpu = nodeRate_.threadClock ? nodeRate_.threadClock() : -1;
+    if (cpu >= 0) return cpu;
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void Searcher::NodeReport() {
+    uint64_t estimate = 0;
+    {
+        std::lock_guard lock(nodeRateMutex_);
+        NodeRate& rate = nodeRate_;
+        const int64_t now = SearchThreadMicroseconds();
+        if (!rate.reported) {
+            rate.reported = true;
+            rate.firstUs = now;
+            rate.firstNodes = nodes_;
+        }
+        rate.lastUs = now;
+        rate.lastNodes = nodes_;
+        // The rate since the first report (the think's set-up before it is no
+        // search, and in a new process far slower); until that spans a tenth
+        // of a ms, the last think's rate, else the rate since the `go`.
+        constexpr int64_t ShortestSpanUs = 100;
+        if (now - rate.firstUs >= ShortestSpanUs && nodes_ > rate.firstNodes)
+            rate.nodesPerUs = (nodes_ - rate.firstNodes) / double(now - rate.firstUs);
+        else if (rate.knownNodesPerUs > 0)
+            rate.nodesPerUs = rate.knownNodesPerUs;
+        else if (now > rate.goUs)
+            rate.nodesPerUs = nodes_ / double(now - rate.goUs);
+        estimate = nodes_;
+    }
+    ArmNodeCheck(thinkId_.load(), estimate);
+}
+
+void Searcher::NodeCheck(uint64_t think) {
+    if (think != thinkId_.load()) return;
+    uint64_t estimate = 0;
+    {
+        std::lock_guard lock(nodeRateMutex_);
+        const NodeRate& rate = nodeRate_;
+        const int64_t since = std::max<int64_t>(0, SearchThreadMicroseconds() - rate.lastUs);
+        estimate = rate.lastNodes + static_cast<uint64_t>(rate.nodesPerUs * since);
+    }
+    if (estimate >= *request_.plan.nodeLimit)
+        CallEngine(think, Call::StopNow);
+    else
+        ArmNodeCheck(think, estimate);
+}
+
+void Searcher::ArmNodeCheck(uint64_t think, uint64_t estimate) {
+    double nodesPerUs = 0;
+    {
+        std::lock_guard lock(nodeRateMutex_);
+        nodesPerUs = nodeRate_.nodesPerUs;
+    }
+    if (nodesPerUs <= 0) return;
+    // The wall clock runs at least as fast as the thread's processor time:
+    // the check comes when the estimate could first reach the limit, and
+    // again after that while the thread was kept from running.
+    constexpr int64_t ShortestWaitUs = 200;
+    const uint64_t limit = *request_.plan.nodeLimit;
+    const int64_t waitUs = std::max<int64_t>(ShortestWaitUs, static_cast<int64_t>((limit - estimate) / nodesPerUs));
+    nodeTimer_.Arm(Timer::Kind::Hard, think, Clock::now() + std::chrono::microseconds(waitUs));
 }
 
 void Searcher::OnReportCurrentMove(int depth, int move) {
     ThinkRuns();
     if (move == NullMove) {
-        // A new iteration; a mate search stops past its depth.
-        if (request_.plan.depthCap && depth > *request_.plan.depthCap) RequestStop();
+        IterationStarts(depth);
         return;
     }
     if (depth != currentMoveDepth_) {
@@ -331,7 +448,7 @@ void Searcher::OnReportCurrentMove(int depth, int move) {
     const std::string text = rules::RootMoveText(request_.root, static_cast<uint16_t>(move));
     if (text.empty()) return;
     lastCurrentMoveLine_ = now;
-    out_.Line("info depth " + std::to_string(depth) + " currmove " + text + " currmovenumber " +
+    out_.Line("info depth " + std::to_string(PliesOfUnits(depth)) + " currmove " + text + " currmovenumber " +
               std::to_string(currentMoveNumber_));
 }
 

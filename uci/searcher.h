@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,10 @@ public:
         ThinkPlan plan;
         Snapshot root;  // the position the engine holds
         int lines = 1;  // MultiPV
+        // Engine units taken off every reported score that is not a mate:
+        // the contempt, which the engine adds to its own side's evaluation.
+        int scoreOffset = 0;
+        bool debug = false;  // `debug on`: say which engine calls the front end makes
     };
 
     Searcher(const EngineFunctions& engine, Writer& out, std::size_t stackBytes);
@@ -83,6 +88,19 @@ private:
     void OnReportCurrentMove(int depth, int move);
     void OnReportNodes(int count);
     std::string BestMove();
+    // The depth bookkeeping: a report or the announcement of a deeper
+    // iteration tells that the one before it is complete.
+    void IterationStarts(int units);
+    bool DepthReached() const;
+    // `go nodes`: the engine tells its node count only with a line, so the
+    // front end estimates the count from the search thread's processor time
+    // and the rate seen so far, and stops the think when the estimate
+    // reaches the limit (its timer looks again until it does).
+    void NodeReport();
+    void NodeCheck(uint64_t think);
+    void ArmNodeCheck(uint64_t think, uint64_t estimate);
+    int64_t SearchThreadMicroseconds();
+    void Debug(const std::string& text);
 
     const EngineFunctions* engine_;
     Writer& out_;
@@ -118,8 +136,26 @@ private:
     int currentMoveDepth_ = -1;
     int currentMoveNumber_ = 0;
     Clock::time_point lastCurrentMoveLine_{};
+    int runningUnits_ = 0;    // the deepest iteration seen
+    int completedUnits_ = 0;  // the deepest iteration known to be complete
+    bool stoppedAtIterationStart_ = false;  // the front end stopped a new iteration before it searched
+
+    // The node estimate: the search thread writes it at each report, the
+    // node timer reads it.
+    struct NodeRate {
+        std::function<int64_t()> threadClock;  // the search thread's processor time, in µs
+        int64_t goUs = 0;                      // at the `go`
+        bool reported = false;
+        int64_t firstUs = 0, lastUs = 0;  // at the first and the last report
+        uint64_t firstNodes = 0, lastNodes = 0;
+        double nodesPerUs = 0;
+        double knownNodesPerUs = 0;  // of the last think, for the first estimate of a new one
+    };
+    std::mutex nodeRateMutex_;
+    NodeRate nodeRate_;
 
     Timer timer_;
+    Timer nodeTimer_;  // the StopNow of a node limit
 };
 
 }  // namespace vigil::uci

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bench.h"
+#include "bench_positions.h"
+#include "bench_run.h"
+#include "board_commands.h"
 #include "platform.h"
 #include "tablebases.h"
 #include "think_plan.h"
@@ -16,6 +20,9 @@ namespace vigil::uci {
 namespace {
 
 constexpr uint64_t MiB = 1024 * 1024;
+// A `go` whose only limits were malformed still ends by itself: it thinks
+// for this long, as `go movetime` would.
+constexpr int64_t MalformedGoMoveTimeMs = 1000;
 // NewGame takes the size in a 32-bit count of bytes.
 constexpr int64_t InterfaceMaxHashMb = 4095;
 
@@ -107,8 +114,16 @@ bool Session::Handle(const std::string& line) {
         searcher_.Stop();
         searcher_.Wait();
         return false;
-    } else if (command == "debug" || command == "register") {
-        // Accepted and ignored.
+    } else if (command == "debug") {
+        Debug(After(words));
+    } else if (command == "register") {
+        // Accepted and ignored: nothing needs registering.
+    } else if (command == "d") {
+        Show(PositionDiagram(position_));
+    } else if (command == "eval") {
+        Show(EvaluationLines(position_));
+    } else if (command == "bench" && reinitialise_) {
+        if (!RefuseWhileSearching(command)) Bench(After(words));
     } else {
         Error("unknown command '" + command + "'");
     }
@@ -116,8 +131,51 @@ bool Session::Handle(const std::string& line) {
 }
 
 void Session::EndOfInput() {
-    if (searcher_.Searching() && !searcher_.EndsByItself()) searcher_.Stop();
+    searcher_.Stop();
     searcher_.Wait();
+}
+
+void Session::EnableBench(std::function<void(const HostCallbacks&)> reinitialise) {
+    reinitialise_ = std::move(reinitialise);
+}
+
+void Session::Show(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) out_.Line(line);
+}
+
+void Session::Debug(const std::vector<std::string>& words) {
+    if (words.size() == 1 && (words[0] == "on" || words[0] == "off"))
+        debug_ = words[0] == "on";
+    else
+        Error("debug takes 'on' or 'off'");
+}
+
+void Session::Perft(int64_t depth) {
+    if (depth < 1 || depth > MaxPerftDepth) {
+        Error("go perft takes a depth from 1 to " + std::to_string(MaxPerftDepth));
+        return;
+    }
+    Show(PerftLines(position_, static_cast<int>(depth)));
+}
+
+void Session::Bench(const std::vector<std::string>& words) {
+    int depth = 0;
+    if (words.size() > 1 || !bench::ReadDepth(words.empty() ? nullptr : words[0].c_str(), depth)) {
+        Error("bench takes one depth from 1 to " + std::to_string(bench::MaxDepth));
+        return;
+    }
+    // The bench's thinks report to its own callbacks; afterwards the engine
+    // gets the session's back, with its options, table and position.
+    reinitialise_(BenchCallbacks());
+    RunBenchOn(engine_, depth);
+    HostCallbacks callbacks{};
+    Searcher::FillCallbacks(callbacks);
+    callbacks.ProbeEndgame = tablebases::Probe;
+    reinitialise_(callbacks);
+    const std::array<int32_t, 7> values = options_.EngineValues();
+    engine_.SetOptions(values.data());
+    AllocateHash();
+    engineSynced_ = false;
 }
 
 void Session::Uci() {
@@ -140,7 +198,7 @@ void Session::NewGame() {
 void Session::AllocateHash() {
     const uint64_t bytes = static_cast<uint64_t>(options_.Number(option::Hash)) * MiB;
     const uint32_t asked = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
-    const int probeLimit = static_cast<int>(std::min<int64_t>(options_.Number(option::ProbeLimit), tablePieces_));
+    const int probeLimit = static_cast<int>(std::min<int64_t>(options_.Number(option::GaviotaTbProbeLimit), tablePieces_));
     engine_.FreeHash();
     const uint32_t got = engine_.NewGame(asked, probeLimit);
     // The new table's memory is only mapped, not yet touched; clearing it
@@ -165,7 +223,7 @@ void Session::SetOption(const std::vector<std::string>& words) {
         Error(error);
         return;
     }
-    if (name == option::Hash || name == option::ProbeLimit) {
+    if (name == option::Hash || name == option::GaviotaTbProbeLimit) {
         AllocateHash();
     } else if (name == option::ClearHash) {
         engine_.ClearHash();
@@ -174,11 +232,11 @@ void Session::SetOption(const std::vector<std::string>& words) {
         Info(tableMessage_);
         tableMessageShown_ = true;
         AllocateHash();  // the probe limit follows the tables
-    } else if (std::find(option::Engine.begin(), option::Engine.end(), name) != option::Engine.end()) {
+    } else if (options_.IsEngineOption(name)) {
         const std::array<int32_t, 7> values = options_.EngineValues();
         engine_.SetOptions(values.data());
-        // The no-win rule is read when a position is set up.
-        if (name == option::Engine[2]) engineSynced_ = false;
+        // The mating-material rule is read when a position is set up.
+        if (name == option::DrawWithoutMatingMaterial) engineSynced_ = false;
     }
 }
 
@@ -225,8 +283,16 @@ void Session::SyncEnginePosition() {
 
 void Session::Go(const std::vector<std::string>& words) {
     std::vector<std::string> errors;
-    const GoLimits limits = ParseGo(words, errors);
+    GoLimits limits = ParseGo(words, errors);
     for (const std::string& error : errors) Error(error);
+    if (limits.perft) {
+        Perft(*limits.perft);
+        return;
+    }
+    if (!errors.empty() && !HasEnding(limits)) {
+        limits.moveTime = MalformedGoMoveTimeMs;
+        Info("go has no valid limit left; thinking for " + std::to_string(MalformedGoMoveTimeMs) + " ms");
+    }
     if (limits.searchMovesGiven) Info("searchmoves is not supported; all moves are searched");
     SyncEnginePosition();
     Searcher::Request request;
@@ -234,6 +300,8 @@ void Session::Go(const std::vector<std::string>& words) {
     request.plan = PlanThink(limits, request.root.whiteToMove, options_.Number(option::MoveOverhead),
                              periods_.Observe(limits.movesToGo));
     request.lines = static_cast<int>(options_.Number(option::MultiPv));
+    request.scoreOffset = options_.EngineValues()[option::ContemptSlot];
+    request.debug = debug_;
     switch (rules::GameOutcome(request.root)) {
         case rules::Outcome::Checkmate: out_.Line("info depth 0 score mate 0"); break;
         case rules::Outcome::Stalemate: out_.Line("info depth 0 score cp 0"); break;

@@ -2,6 +2,7 @@
 // options, and maps every command onto the engine's operations.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +29,12 @@ public:
 
     // Handles one input line; false once the session should end (`quit`).
     bool Handle(const std::string& line);
-    // End of input: a search that ends by itself finishes first and prints
-    // its bestmove; any other is stopped.
+    // End of input, as `quit`: a running think is stopped and prints its
+    // bestmove.
     void EndOfInput();
+    // Offers `bench` in the session: `reinitialise` calls the module's
+    // EngineInit again with the callbacks given.
+    void EnableBench(std::function<void(const HostCallbacks&)> reinitialise);
 
 private:
     void Uci();
@@ -38,6 +42,10 @@ private:
     void SetOption(const std::vector<std::string>& words);
     void Position(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
+    void Perft(int64_t depth);
+    void Bench(const std::vector<std::string>& words);
+    void Debug(const std::vector<std::string>& words);
+    void Show(const std::vector<std::string>& lines);
     void Error(const std::string& message);
     void Info(const std::string& message);
     // Before a command that needs the engine idle: waits for a search that
@@ -60,6 +68,8 @@ private:
     int tablePieces_ = 0;          // largest piece count of the loaded tables
     std::string tableMessage_;
     bool tableMessageShown_ = false;
+    bool debug_ = false;  // `debug on`: the engine calls of each think are shown
+    std::function<void(const HostCallbacks&)> reinitialise_;
 };
 
 }  // namespace vigil::uci

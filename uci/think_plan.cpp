@@ -83,6 +83,8 @@ int64_t Share(int64_t ms, int64_t thousandths) { return ms / 1000 * thousandths 
 
 }  // namespace
 
+int PliesOfUnits(int units) { return std::max(1, units / UnitsPerPly); }
+
 int64_t EngineTargetMs(EngineClock figures) {
     const int64_t target = (1000 * int64_t{figures.seconds} - EngineReserveMs) / (figures.movesToGo + 1);
     return std::max(target, EngineShortestTargetMs);
@@ -166,10 +168,15 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
         plan.depthCap = 4 * moves;  // 2N-1 plies of at most two units each
     }
 
-    if (limits.depth) {
-        plan.controlType = control::FixedDepth;
-        plan.params[0] = static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, MaxDepthUnits));
-    } else if (limits.moveTime) {
+    // A depth is a limit like the others, not the engine's one fixed-depth
+    // search: the think deepens as usual (under the clock or move time when
+    // there is one) and the front end stops it once an iteration of the
+    // depth's units is complete, so that a stop before that still plays the
+    // deepest line found.
+    if (limits.depth)
+        plan.depthUnits = UnitsPerPly * static_cast<int>(std::clamp<int64_t>(*limits.depth, 1, MaxDepthPlies));
+
+    if (limits.moveTime) {
         // The exact type never ends by its own test and takes no extension:
         // the think ends at the front end's TimeUp, to the millisecond,
         // whatever whole seconds the engine was given.
@@ -191,10 +198,10 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
         // do these timers, while the hard deadline guards the clock.
         plan.timerOrigin = TimerOrigin::ThinkStart;
     } else {
-        // Nodes or mate alone, or a bare go: a think that does not end by
-        // time; the front end stops it at its own limit (or at stop).
+        // Depth, nodes or mate alone, or a bare go: a think that does not end
+        // by time; the front end stops it at its own limit (or at stop).
         plan.mode = 1;
-        if (!limits.nodes && !limits.mate) plan.hold = true;
+        if (!limits.depth && !limits.nodes && !limits.mate) plan.hold = true;
     }
     if (limits.ponder) plan.mode = 1;
     return plan;

@@ -14,7 +14,6 @@ namespace vigil::uci {
 // The engine's time-control types used here; Unlimited is a type outside
 // the engine's table, which gives the engine no timer of its own.
 namespace control {
-inline constexpr int FixedDepth = TimeControlType::FixedDepth;
 inline constexpr int ExactMoveTime = TimeControlType::ExactTime;
 inline constexpr int HostClock = TimeControlType::HostClock;
 inline constexpr int Unlimited = TimeControlType::HostClock + 1;
@@ -42,6 +41,9 @@ struct ThinkPlan {
     std::optional<uint64_t> nodeLimit;  // stop at the first report at or past it
     std::optional<int> mateMoves;       // stop at a mate in this many moves or fewer
     std::optional<int> depthCap;        // stop once an iteration deeper than this starts
+    // `go depth N`: stop once an iteration of at least this many units has
+    // been completed (N plies of two units each).
+    std::optional<int> depthUnits;
 
     bool pondering = false;  // go ponder: the clock starts at ponderhit; bestmove not before it (or stop)
     bool hold = false;       // infinite (or a bare go): bestmove only after stop
@@ -82,6 +84,13 @@ private:
     int64_t lastMovesToGo_ = 0;
     int64_t periodMoves_ = 0;
 };
+
+// The engine counts depth in units, two for a quiet move and one for a
+// capture or threat; GUIs count plies. An iteration of D units searches every
+// line of D / 2 quiet moves in full, so that is its depth in plies (at least 1).
+inline constexpr int UnitsPerPly = 2;
+inline constexpr int MaxDepthPlies = 30;  // the engine deepens to 60 units at most
+int PliesOfUnits(int units);
 
 ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs, int64_t periodMoves = 0);
 

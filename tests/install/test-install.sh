@@ -51,13 +51,14 @@ if dpkg -s gaviotatb >/dev/null 2>&1 && [ -d /usr/share/gaviotatb/gtb4 ]; then t
 signature=$("${VIGIL_TOOL:-$tree/build/vigil-tool}" bench 6 | grep '^Nodes searched:')
 
 # One UCI session with the program given as the arguments, from standard
-# input that ends after the last think (which the program then finishes).
+# input that ends after the last think. The end of input stops a think, so
+# the last line, ucinewgame, waits for the think to end by itself first.
 session() {
     local what=$1
     shift
     local out
-    out=$(printf '%s\n' uci isready ucinewgame 'position startpos moves e2e4 e7e5' 'go depth 8' \
-        'position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1' 'go depth 10' | timeout 300 "$@" 2>"$work/stderr") ||
+    out=$(printf '%s\n' uci isready ucinewgame 'position startpos moves e2e4 e7e5' 'go depth 4' \
+        'position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1' 'go depth 5' ucinewgame | timeout 300 "$@" 2>"$work/stderr") ||
         { fail "$what: exit status $? (stderr: $(cat "$work/stderr"))"; return; }
     echo "$out" > "$work/session-$what.txt"
     grep -qx "id name Vigil $version" <<<"$out" || fail "$what: no 'id name Vigil $version'"

@@ -1,5 +1,5 @@
 // Scripted sessions that time real thinks: movetime to the millisecond,
-// clocks, the hard deadline, and the clock across a ponderhit.
+// clocks, a depth under a clock, and the clock across a ponderhit.
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -63,16 +63,19 @@ TEST_F(UciClock, ClockThinksStayInsideTheirDeadline) {
     EXPECT_LE(ms, ProtocolLimitMs(50.0));
 }
 
-// A fixed depth with a clock arms no engine timer: only the hard deadline
-// ends a deep one, and the front end says so (a count for match logs).
-TEST_F(UciClock, HardDeadlineEndsAThinkAndSaysSo) {
+// A depth that the clock cannot reach: the clock's own think ends it, on
+// the engine's timers (the hard deadline stopping an engine that did not
+// stop is tested with a scripted engine in searcher_timer_test), and the
+// move is a searched one, not a fallback.
+TEST_F(UciClock, DepthBeyondTheClockEndsOnTheClock) {
     engine.Send(Middlegame);
     bool hard = false;
-    const int64_t deadline = BudgetForClock(1000, 0, 0, 30).hardLimitMs;
-    const double ms = Think("go depth 60 wtime 1000 btime 1000", hard);
-    EXPECT_TRUE(hard) << engine.TranscriptText();
-    EXPECT_GE(ms, deadline * 0.9);
-    EXPECT_LE(ms, ProtocolLimitMs(deadline + 50.0));
+    const ClockBudget budget = BudgetForClock(1000, 0, 0, 30);
+    const double ms = Think("go depth 30 wtime 1000 btime 1000", hard);
+    EXPECT_FALSE(hard) << engine.TranscriptText();
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, ProtocolLimitMs(budget.hardLimitMs + 50.0));
+    EXPECT_EQ(engine.TranscriptText().find("no line was reported"), std::string::npos) << engine.TranscriptText();
 }
 
 // The think's timers count from `go ponder`, as the engine's stopwatch

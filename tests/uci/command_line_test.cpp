@@ -75,7 +75,7 @@ TEST(UciCommandLine, InstalledProgramFindsItsModuleFromWhereItRuns) {
     EngineProcess engine({}, (bin / "vigil").string());
     engine.Send("uci");
     EXPECT_TRUE(engine.WaitForPrefix("uciok", Patience(3000))) << engine.TranscriptText() << engine.ErrorOutput();
-    engine.Send("go depth 3");
+    engine.Send("go depth 2");
     EXPECT_TRUE(engine.WaitForPrefix("bestmove", Patience(10000))) << engine.TranscriptText();
     EXPECT_EQ(engine.Quit(Patience(3000)), 0);
 

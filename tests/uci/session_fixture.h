@@ -76,6 +76,24 @@ protected:
         return answer;
     }
 
+    // The info lines with a line of moves until bestmove, whose words go to `best`.
+    std::vector<std::string> InfoLinesUntilBestMove(std::vector<std::string>& best, Milliseconds limit) {
+        std::vector<std::string> info;
+        while (auto line = engine.WaitFor([](const std::string&) { return true; }, limit)) {
+            if (line->rfind("bestmove", 0) == 0) {
+                best = Words(*line);
+                return info;
+            }
+            if (IsInfoLine(*line)) info.push_back(*line);
+        }
+        ADD_FAILURE() << "no bestmove:\n" << engine.TranscriptText();
+        return info;
+    }
+
+    static bool IsInfoLine(const std::string& line) {
+        return line.rfind("info depth ", 0) == 0 && line.find(" pv ") != std::string::npos;
+    }
+
     EngineProcess engine;
 };
 

@@ -125,7 +125,7 @@ TEST_F(UciSession, TbhitsCountTheProbesOfEachThink) {
     const std::string rookEnding = "position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1";
     engine.Send("ucinewgame");
     engine.Send(rookEnding);
-    std::vector<std::string> first = ThinkLines(engine, "go depth 10");
+    std::vector<std::string> first = ThinkLines(engine, "go depth 5");
     ASSERT_FALSE(first.empty());
     long long previous = 0;
     for (const std::string& line : first) {
@@ -142,18 +142,18 @@ TEST_F(UciSession, TbhitsCountTheProbesOfEachThink) {
     // The same think from a fresh table: the same count, not a running total.
     engine.Send("ucinewgame");
     engine.Send(rookEnding);
-    std::vector<std::string> again = ThinkLines(engine, "go depth 10");
+    std::vector<std::string> again = ThinkLines(engine, "go depth 5");
     ASSERT_FALSE(again.empty());
     EXPECT_EQ(InfoNumber(again.back(), "nodes"), InfoNumber(first.back(), "nodes"));
     EXPECT_EQ(InfoNumber(again.back(), "tbhits"), firstHits) << again.back();
 
-    for (const std::string& off : {std::string("setoption name Probe Limit value 0"),
+    for (const std::string& off : {std::string("setoption name GaviotaTbProbeLimit value 0"),
                                    std::string("setoption name GaviotaTbPath value <empty>")}) {
-        engine.Send("setoption name Probe Limit value 5");
+        engine.Send("setoption name GaviotaTbProbeLimit value 5");
         engine.Send(off);
         engine.Send("ucinewgame");
         engine.Send(rookEnding);
-        std::vector<std::string> none = ThinkLines(engine, "go depth 6");
+        std::vector<std::string> none = ThinkLines(engine, "go depth 3");
         ASSERT_FALSE(none.empty()) << off;
         for (const std::string& line : none) EXPECT_EQ(InfoNumber(line, "tbhits"), 0) << off << ": " << line;
     }

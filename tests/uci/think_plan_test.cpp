@@ -189,14 +189,17 @@ TEST(UciThinkPlan, AbsurdTimesGiveDeadlinesAClockCanHold) {
 }
 
 TEST(UciThinkPlan, EachGoFormHasItsType) {
+    // depth: plies, a think that deepens until the front end stops it once
+    // an iteration of two units a ply is complete; no timer of its own.
     ThinkPlan depth = Plan("depth 7");
-    EXPECT_EQ(depth.controlType, control::FixedDepth);
-    EXPECT_EQ(depth.params[0], 7);
-    EXPECT_EQ(depth.mode, 0);
+    EXPECT_EQ(depth.controlType, control::Unlimited);
+    EXPECT_EQ(*depth.depthUnits, 14);
+    EXPECT_EQ(depth.mode, 1);
+    EXPECT_FALSE(depth.hold);
     EXPECT_FALSE(depth.hardLimitMs);
     EXPECT_FALSE(depth.timeUpMs);
-    EXPECT_EQ(Plan("depth 100").params[0], 60);
-    EXPECT_EQ(Plan("depth 0").params[0], 1);
+    EXPECT_EQ(*Plan("depth 100").depthUnits, 60);
+    EXPECT_EQ(*Plan("depth 0").depthUnits, 2);
 
     // movetime: whole seconds for the engine, the ms kept by the front end's
     // TimeUp, counted from the clock's start; the deadline just after it.
@@ -246,11 +249,18 @@ TEST(UciThinkPlan, EachGoFormHasItsType) {
     EXPECT_EQ(*mate.depthCap, 12);
     EXPECT_FALSE(mate.hold);
 
-    // Depth with a clock or a move time: fixed depth, and their deadline still holds.
+    // Depth with a clock or a move time: the clock's or the move time's think,
+    // stopped at the depth if that comes first.
     ThinkPlan both = Plan("depth 9 wtime 1000 btime 1000");
-    EXPECT_EQ(both.controlType, control::FixedDepth);
+    EXPECT_EQ(both.controlType, control::HostClock);
+    EXPECT_EQ(both.mode, 0);
+    EXPECT_EQ(*both.depthUnits, 18);
+    EXPECT_EQ(*both.timeUpMs, BudgetForClock(1000, 0, 0, 30).timeUpMs);
     EXPECT_EQ(*both.hardLimitMs, BudgetForClock(1000, 0, 0, 30).hardLimitMs);
-    EXPECT_EQ(*Plan("depth 9 movetime 300").hardLimitMs, 320);
+    const ThinkPlan depthAndMoveTime = Plan("depth 9 movetime 300");
+    EXPECT_EQ(depthAndMoveTime.controlType, control::ExactMoveTime);
+    EXPECT_EQ(*depthAndMoveTime.timeUpMs, 300);
+    EXPECT_EQ(*depthAndMoveTime.hardLimitMs, 320);
     // A move time and a clock: the nearer times.
     const ThinkPlan shortClock = Plan("movetime 60000 wtime 1000");
     EXPECT_EQ(*shortClock.timeUpMs, BudgetForClock(1000, 0, 0, 30).timeUpMs);

@@ -9,8 +9,6 @@
 namespace vigil::uci::test {
 namespace {
 
-bool IsInfoLine(const std::string& line) { return line.rfind("info depth ", 0) == 0 && line.find(" pv ") != std::string::npos; }
-
 // The value after `key` in a line ("score" -> "cp 25"; "depth" -> "9").
 std::string Field(const std::string& line, const std::string& key, int words = 1) {
     std::vector<std::string> w = Words(line);
@@ -23,25 +21,11 @@ std::string Field(const std::string& line, const std::string& key, int words = 1
     return {};
 }
 
-class UciThink : public UciSession {
-protected:
-    std::vector<std::string> InfoLinesUntilBestMove(std::vector<std::string>& best, Milliseconds limit) {
-        std::vector<std::string> info;
-        while (auto line = engine.WaitFor([](const std::string&) { return true; }, limit)) {
-            if (line->rfind("bestmove", 0) == 0) {
-                best = Words(*line);
-                return info;
-            }
-            if (IsInfoLine(*line)) info.push_back(*line);
-        }
-        ADD_FAILURE() << "no bestmove:\n" << engine.TranscriptText();
-        return info;
-    }
-};
+using UciThink = UciSession;
 
 TEST_F(UciThink, GoDepthReportsLinesAndPlaysTheirFirstMove) {
     engine.Send("position startpos moves e2e4 e7e5");
-    engine.Send("go depth 8");
+    engine.Send("go depth 4");
     std::vector<std::string> best;
     std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(30000));
     ASSERT_FALSE(info.empty());
@@ -71,7 +55,7 @@ TEST_F(UciThink, StopEndsARealThinkAtOnce) {
 TEST_F(UciThink, ThreeLinesHaveThreeDistinctFirstMoves) {
     engine.Send("setoption name MultiPV value 3");
     engine.Send("position startpos moves e2e4");
-    engine.Send("go depth 7");
+    engine.Send("go depth 4");
     std::vector<std::string> best;
     std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(60000));
     // The last report of each line at the deepest depth.
@@ -90,7 +74,7 @@ TEST_F(UciThink, ThreeLinesHaveThreeDistinctFirstMoves) {
 TEST_F(UciThink, TablebasesScoreRookMateAndKnightDraw) {
     if (!VIGIL_HAS_GAVIOTA) GTEST_SKIP() << "this build probes no tablebases";
     engine.Send("position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
-    engine.Send("go depth 10");
+    engine.Send("go depth 5");
     std::vector<std::string> best;
     std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(30000));
     ASSERT_FALSE(info.empty());
@@ -98,7 +82,7 @@ TEST_F(UciThink, TablebasesScoreRookMateAndKnightDraw) {
     EXPECT_GT(std::stoi(Field(info.back(), "mate")), 0) << info.back();
 
     engine.Send("position fen 8/8/8/4k3/8/8/8/N3K3 w - - 0 1");
-    engine.Send("go depth 10");
+    engine.Send("go depth 5");
     info = InfoLinesUntilBestMove(best, Patience(30000));
     ASSERT_FALSE(info.empty());
     EXPECT_EQ(Field(info.back(), "score", 2), "cp 0") << info.back();
@@ -107,7 +91,7 @@ TEST_F(UciThink, TablebasesScoreRookMateAndKnightDraw) {
     engine.Send("setoption name GaviotaTbPath value <empty>");
     engine.WaitForPrefix("info string tablebases", Patience(3000));
     engine.Send("position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
-    engine.Send("go depth 10");
+    engine.Send("go depth 5");
     info = InfoLinesUntilBestMove(best, Patience(30000));
     ASSERT_FALSE(info.empty());
     EXPECT_EQ(Field(info.back(), "score"), "cp") << info.back();
