@@ -6,9 +6,9 @@
 #   - uci: `id name Vigil VERSION`, `id author`, options, then `uciok`;
 #   - isready: `readyok`;
 #   - a think with a clock for Black after 1.e4 (4 s each, no increment):
-#     lines with a depth, then a legal `bestmove` well inside the clock;
+#     lines with a depth, then a legal `bestmove` within half the clock;
 #   - go infinite from the start position: still thinking after a second and
-#     a half, then `stop`, answered at once with a legal `bestmove`;
+#     a half, then `stop`, answered within 2 s with a legal `bestmove`;
 #   - quit: the program ends with exit code 0.
 # Windows programs end their lines with "\r\n"; the "\r" is dropped.
 set -euo pipefail
@@ -113,6 +113,7 @@ took=$(($(now_ms) - started))
 grep -Eq '^info .*depth [0-9]+' <<<"$seen" || fail "no info line with a depth before the clock think's bestmove"
 move=$(best_move)
 is_one_of "$move" "${black_moves[@]}" || fail "bestmove $move is not a legal move for Black after 1.e4"
+[ $took -lt 2000 ] || fail "the clock think took $took ms of Black's 4000"
 echo "think with a clock: bestmove $move after $took ms of Black's 4000"
 
 send 'position startpos'
@@ -120,7 +121,7 @@ send 'go infinite'
 expect_none '^bestmove ' 1500
 stopped=$(now_ms)
 send stop
-expect '^bestmove ' 5
+expect '^bestmove ' 2
 took=$(($(now_ms) - stopped))
 move=$(best_move)
 is_one_of "$move" "${white_moves[@]}" || fail "bestmove $move is not a legal move in the start position"
