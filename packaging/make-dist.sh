@@ -20,6 +20,8 @@ SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$SOURCE" log -1 --format=%ct 2>
 export SOURCE_DATE_EPOCH
 # A zip holds local time, to two seconds; UTC makes it the same everywhere.
 export TZ=UTC
+# zip takes further options from ZIPOPT; only the ones below count here.
+unset ZIPOPT
 
 staging=$(mktemp -d "${TMPDIR:-/tmp}/vigil-dist.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
