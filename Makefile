@@ -26,6 +26,9 @@
 #   make uninstall       remove what the last make install put there (give it the same DESTDIR)
 #   make deb             the Debian package build-deb/vigil_VERSION_ARCH.deb (needs dpkg-dev)
 #   make test-install    install the package and make install's files as a user would, and play UCI sessions (root)
+#   make web             the engine in WebAssembly (build-wasm/) and the page (build-web/); needs emscripten, node-acorn, npm
+#   make web-serve       serve build-web/ on http://localhost:$(WEB_PORT)/ (WEB_PORT, default 8080)
+#   make test-web        the wasm bench signature, the web API's tests, the npm package and the page in headless Chromium
 JOBS ?= $(shell nproc)
 
 .PHONY: all build test sanitize test-sanitize bench-check tsan test-tsan win32 test-win32 win64 test-win64 bench-check-win64 fuzz fuzz-run clean
@@ -33,6 +36,7 @@ JOBS ?= $(shell nproc)
 .PHONY: soak soak-tsan test-memcheck test-soak-proxy
 .PHONY: x86 test-x86
 .PHONY: install uninstall deb test-install
+.PHONY: web web-serve test-web
 
 all: build
 
@@ -256,5 +260,41 @@ deb:
 test-install: build deb
 	tests/install/test-install.sh
 
+# Vigil in the browser (web/). Debian's emscripten builds the module and
+# vigil-tool to WebAssembly in build-wasm/; its optimizer needs Debian's
+# node-acorn (NODE_PATH). Its library cache is filled on the first build
+# (about a minute and a half) in build-emcache/, since Debian's own cache is
+# read-only. The page is bundled with esbuild from web/'s locked npm
+# packages into build-web/, which works from static files.
+WEB_ENV = NODE_PATH=/usr/share/nodejs EM_CACHE=$(CURDIR)/build-emcache EM_FROZEN_CACHE=
+WEB_PORT ?= 8080
+WEB_ENGINE_FILES = vigil-engine.mjs vigil-engine.wasm vigil-engine.worker.js
+web: web/node_modules/.package-lock.json
+	$(WEB_ENV) emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DVIGIL_UNIT_TESTS=OFF
+	$(WEB_ENV) cmake --build build-wasm -j $(JOBS) --target vigil-engine vigil-tool
+	mkdir -p web/dist && cp $(addprefix build-wasm/,$(WEB_ENGINE_FILES)) web/dist/
+	node web/tools/build-page.mjs build-web
+
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+web-serve: web
+	node web/tools/serve.mjs build-web $(WEB_PORT)
+
+# The wasm bench's node count must be the native build's (WEB_BENCH_DEPTH,
+# default the full bench); then the API's tests under Node's test runner,
+# the npm package installed from its tarball into a scratch project, and
+# the page driven in headless Chromium by Playwright.
+WEB_BENCH_DEPTH ?= 12
+test-web: build web
+	@native=$$(build/vigil-tool bench $(WEB_BENCH_DEPTH) | grep '^Nodes searched:'); \
+	wasm=$$(node web/tools/bench.mjs build-wasm $(WEB_BENCH_DEPTH) | grep '^Nodes searched:'); \
+	echo "native: $$native"; echo "wasm:   $$wasm"; \
+	if [ -z "$$native" ] || [ "$$native" != "$$wasm" ]; then echo "bench signatures differ"; exit 1; fi
+	node --test web/test/*.test.mjs
+	web/test/package/test-package.sh
+	node web/test/browser/run.mjs build-web
+
 clean:
 	rm -rf build build-sanitize build-tsan build-win32 build-win64 build-dist build-x86 build-fuzz build-soak* build-install build-deb
+	rm -rf build-wasm build-web build-emcache web/dist

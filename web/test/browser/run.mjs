@@ -1,0 +1,164 @@
+// The page in a real browser: Playwright drives headless Chromium (Debian's,
+// found on PATH or in $CHROMIUM; Playwright never downloads one) against the
+// built page served as make web-serve serves it.
+//   node web/test/browser/run.mjs BUILD_WEB [--screenshot FILE]
+// FILE gets a picture of a game in progress.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from '../../tools/serve.mjs';
+import { readPosition } from '../../src/session.mjs';
+import { parseUci } from 'chessops/util';
+
+const args = process.argv.slice(2);
+const folder = resolve(args.find((arg) => !arg.startsWith('--')) ?? 'build-web');
+const screenshotAt = args.includes('--screenshot') ? resolve(args[args.indexOf('--screenshot') + 1]) : null;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try { return execFileSync('which', [name], { encoding: 'utf8' }).trim(); } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium, or set CHROMIUM)');
+}
+
+let server, context, page, url, profile;
+const consoleErrors = [];
+
+before(async () => {
+  server = await serve(folder, 0);
+  url = `http://localhost:${server.address().port}/`;
+  profile = mkdtempSync(join(tmpdir(), 'vigil-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    viewport: { width: 1180, height: 720 },
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  page = context.pages()[0] ?? await context.newPage();
+  page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
+  page.on('pageerror', (error) => consoleErrors.push(error.message));
+  // The page must need nothing but its own server.
+  await context.route((target) => !target.href.startsWith(url), (route) => {
+    consoleErrors.push(`request outside the page's server: ${route.request().url()}`);
+    return route.abort();
+  });
+});
+
+after(async () => {
+  await context?.close();
+  server?.close();
+  if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+const moves = () => page.evaluate(() => document.body.dataset.moves.split(' ').filter(Boolean));
+
+// Clicks a square of the board as white sees it (chessground takes a move
+// as two clicks).
+async function clickSquare(name) {
+  const box = await page.locator('#board').boundingBox();
+  const file = name.charCodeAt(0) - 97;
+  const rank = Number(name[1]) - 1;
+  await page.mouse.click(box.x + (file + 0.5) * box.width / 8, box.y + (7.5 - rank) * box.height / 8);
+}
+
+async function playOnBoard(uci) {
+  const before = (await moves()).length;
+  await clickSquare(uci.slice(0, 2));
+  await clickSquare(uci.slice(2, 4));
+  await page.waitForFunction((count) => document.body.dataset.moves.split(' ').filter(Boolean).length > count, before);
+}
+
+test('the page loads and starts the engine with no console error', async () => {
+  await page.goto(url);
+  await page.waitForSelector('body[data-engine]');
+  assert.equal(await page.getAttribute('body', 'data-engine'), 'ready', await page.textContent('#engine-state'));
+  assert.equal(await page.evaluate(() => crossOriginIsolated), true);
+  assert.deepEqual(consoleErrors, []);
+});
+
+test('a move made on the board gets a legal reply within its time', async () => {
+  await page.selectOption('#time-control', 'move:1000');
+  for (const move of ['e2e4', 'g1f3', 'f1c4']) {
+    const started = Date.now();
+    await playOnBoard(move);
+    const played = await moves();
+    assert.equal(played.at(-1), move);
+    await page.waitForFunction((count) => document.body.dataset.moves.split(' ').filter(Boolean).length > count,
+      played.length, { timeout: 5000 });
+    const elapsed = Date.now() - started;
+    const game = await moves();
+    const reply = game.at(-1);
+    const { position } = readPosition(undefined, game.slice(0, -1));
+    assert.ok(position.isLegal(parseUci(reply)), `the reply ${reply} is not legal`);
+    // A second for the think, the rest for the clicks and the page.
+    assert.ok(elapsed < 1000 + 600, `the reply came ${elapsed} ms after the move`);
+    if (readPosition(undefined, game).position.isEnd()) break;
+  }
+  if (screenshotAt) {
+    await page.waitForTimeout(500);  // the board's move animation
+    await page.screenshot({ path: screenshotAt });
+  }
+  assert.deepEqual(consoleErrors, []);
+});
+
+test('a think of T ms ends between 0.9 T and T + 100 ms in the browser', async () => {
+  const times = await page.evaluate(async () => {
+    const { Vigil } = await import('./vigil.mjs');
+    const vigil = await Vigil.create({
+      workerUrl: new URL('./worker.mjs', location.href),
+      engineUrl: new URL('./engine/vigil-engine.mjs', location.href),
+    });
+    await vigil.position({ fen: 'r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/2P2N1P/PPB2PP1/RNBQR1K1 w - - 0 13' });
+    const result = [];
+    for (const movetime of [500, 2000]) {
+      const started = performance.now();
+      await vigil.think({ movetime });
+      result.push([movetime, performance.now() - started]);
+    }
+    vigil.terminate();
+    return result;
+  });
+  for (const [movetime, elapsed] of times)
+    assert.ok(elapsed >= 0.9 * movetime && elapsed <= movetime + 100, `a think of ${movetime} ms took ${elapsed} ms`);
+});
+
+test('the analysis mode shows the engine\'s lines as they come', async () => {
+  await page.check('input[value=analyse]');
+  await page.waitForFunction(() => document.querySelectorAll('#lines li').length >= 2, null, { timeout: 10000 });
+  const summary = await page.textContent('#analysis-summary');
+  assert.match(summary, /depth \d+/);
+  const line = await page.textContent('#lines li');
+  assert.match(line, /^[+-]?\d+\.\d\d \(\d+\) \S+/);
+  assert.notEqual(await page.evaluate(() => document.getElementById('eval-fill').style.height), '');
+});
+
+test('a malformed position text is refused with a message, and the position stays', async () => {
+  const shown = await page.getAttribute('body', 'data-fen');
+  const refused = [
+    ['rnbqkbnr/pppppppp/8/8 w KQkq - 0 1', /board field/],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR white KQkq - 0 1', /side to move/],
+    ['8/8/8/8/8/8/8/K7 w - - 0 1', /one king/],
+    ['4k3/8/8/8/8/8/8/4R1K1 w - - 0 1', /not to move is in check/],
+  ];
+  for (const [text, message] of refused) {
+    await page.fill('#fen', text);
+    await page.click('#set-position');
+    const error = await page.textContent('#position-error');
+    assert.match(error, /^Refused: /, text);
+    assert.match(error, message, text);
+    assert.equal(await page.getAttribute('body', 'data-fen'), shown);
+  }
+  // A sound text is taken, and the message goes.
+  const sound = '4k3/8/8/8/8/8/8/4K2R w K - 0 1';
+  await page.fill('#fen', sound);
+  await page.click('#set-position');
+  assert.equal(await page.textContent('#position-error'), '');
+  assert.equal(await page.getAttribute('body', 'data-fen'), sound);
+  assert.deepEqual(consoleErrors, []);
+});
