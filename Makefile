@@ -40,12 +40,18 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# Says how many jobs it runs, and how to run fewer on a shared machine.
+JOBS_NOTE = @echo "make: $(JOBS) parallel jobs (JOBS=N to change, for example make JOBS=2)"
+
 build:
+	$(JOBS_NOTE)
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
 
+# After the run, why each skipped test was skipped (ctest only counts them).
 test: build
-	cd build && ctest --output-on-failure -j $(JOBS)
+	@cd build && status=0; ctest --output-on-failure -j $(JOBS) || status=$$?; \
+	  ../tests/skip-reasons.sh Testing/Temporary/LastTest.log; exit $$status
 
 sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVIGIL_SANITIZE=ON

@@ -30,18 +30,24 @@ target_compile_definitions(vigil_uci PUBLIC
 
 # The manual page carries the version and the folders of this configuration.
 set(VIGIL_MODULE_FILE "${vigil_module_abs}/libvigil.so")
-string(TIMESTAMP VIGIL_MANUAL_DATE "%Y-%m-%d" UTC)
+set(VIGIL_MANUAL_DATE "${VIGIL_VERSION_DATE}")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/vigil.6.in ${CMAKE_BINARY_DIR}/vigil.6 @ONLY)
 
+# The folders this installation creates, noted for make uninstall.
+install(CODE "set(VIGIL_INSTALL_FOLDERS \"${VIGIL_INSTALL_BINDIR};${VIGIL_INSTALL_MODULEDIR};${CMAKE_INSTALL_MANDIR}/man6\")
+set(VIGIL_FOLDER_LIST \"${CMAKE_BINARY_DIR}/install_folders.txt\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/record-folders.cmake\")")
 install(TARGETS vigil_frontend RUNTIME DESTINATION ${VIGIL_INSTALL_BINDIR})
 install(TARGETS vigil LIBRARY DESTINATION ${VIGIL_INSTALL_MODULEDIR})
 install(FILES ${CMAKE_BINARY_DIR}/vigil.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # make uninstall: removes every file of the last installation from this
 # build folder (install_manifest.txt) under the DESTDIR of the environment,
-# then the module folder when it is left empty.
+# then the module folder and every folder that install created
+# (install_folders.txt) when they are left empty.
 add_custom_target(uninstall
   COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+    -DFOLDERS=${CMAKE_BINARY_DIR}/install_folders.txt
     -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing the installed files")
 

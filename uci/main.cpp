@@ -18,7 +18,33 @@ namespace {
 #define VIGIL_VERSION "dev"
 #endif
 
-constexpr const char* UsageText = "usage: vigil [--module PATH] [bench [DEPTH]]\n       vigil --version | --help\n";
+constexpr const char* UsageText = "usage: vigil [--module PATH] [bench [DEPTH]]\n       vigil --version | --help | -h\n";
+
+constexpr const char* HelpText =
+    "Vigil, a chess engine for the Universal Chess Interface (UCI).\n"
+    "\n"
+    "Started without arguments it reads UCI commands on standard input and\n"
+    "answers on standard output: add the command 'vigil' to a chess GUI as a\n"
+    "UCI engine (for xboard, through polyglot). Typed by hand:\n"
+    "\n"
+    "  uci                          the engine's name and options\n"
+    "  position startpos moves e2e4 set a position (or: position fen FEN [moves ...])\n"
+    "  go depth 8                   think 8 plies deep (also: movetime MS, nodes N,\n"
+    "                               wtime/btime/winc/binc MS, infinite, then stop)\n"
+    "  go perft 4                   count the moves 4 plies deep\n"
+    "  d                            show the board, its FEN and key\n"
+    "  eval                         show the evaluation and its main terms\n"
+    "  bench                        run the bench\n"
+    "  quit                         end (so does the end of input)\n"
+    "\n"
+    "Options:\n"
+    "  --module PATH   load the engine module from PATH\n"
+    "  bench [DEPTH]   search the bench positions (default depth 12) and print\n"
+    "                  their node count, 'Nodes searched: N', the same on every machine\n"
+    "  --version       print the version and exit\n"
+    "  --help, -h      print this help and exit\n"
+    "\n"
+    "The manual page, vigil(6), lists every command and option.\n";
 
 int Usage() {
     std::fputs(UsageText, stderr);
@@ -51,8 +77,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--version") == 0 && argc == 2) {
             std::printf("Vigil %s\n", VIGIL_VERSION);
             return 0;
-        } else if (std::strcmp(argv[i], "--help") == 0 && argc == 2) {
-            std::fputs(UsageText, stdout);
+        } else if ((std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) && argc == 2) {
+            std::fputs(HelpText, stdout);
             return 0;
         } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
             modulePath = argv[++i];

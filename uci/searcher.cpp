@@ -156,6 +156,7 @@ void Searcher::Start(const Request& request) {
     Wait();
     request_ = request;
     bestLine_.clear();
+    bestScore_ = 0;
     nodes_ = 0;
     lastNodeCount_ = 0;
     currentLine_ = 0;
@@ -197,11 +198,6 @@ void Searcher::Run() {
     OnSearchThread = true;
     const ThinkPlan& plan = request_.plan;
     const uint64_t think = thinkId_.load();
-    Debug("SetTimeControl(" + std::to_string(plan.controlType) + ", " + std::to_string(plan.params[0]) + ", " +
-          std::to_string(plan.params[1]) + ", " + std::to_string(plan.params[2]) + ", " +
-          std::to_string(plan.params[3]) + ")");
-    engine_->SetTimeControl(plan.controlType, plan.params[0], plan.params[1], plan.params[2], plan.params[3]);
-    runningSeen_ = false;
     if (!plan.pondering && plan.hardLimitMs)
         timer_.Arm(Timer::Kind::Hard, think, ClockStart() + std::chrono::milliseconds(*plan.hardLimitMs));
     {
@@ -210,8 +206,10 @@ void Searcher::Run() {
         nodeRate_.reported = false;
         nodeRate_.goUs = SearchThreadMicroseconds();
     }
-    Debug("Go(" + std::to_string(request_.lines) + ", " + std::to_string(plan.mode) + ")");
-    engine_->Go(request_.lines, plan.mode);
+    if (plan.deepenByPly)
+        DeepenByPly();
+    else
+        EngineThink(plan.controlType, plan.params[0]);
     {
         std::lock_guard lock(gate_);
         phase_ = Phase::Finished;
@@ -236,6 +234,33 @@ void Searcher::Run() {
         searching_ = false;
     }
     out_.Line(line);
+}
+
+void Searcher::EngineThink(int controlType, int param1) {
+    const ThinkPlan& plan = request_.plan;
+    Debug("SetTimeControl(" + std::to_string(controlType) + ", " + std::to_string(param1) + ", " +
+          std::to_string(plan.params[1]) + ", " + std::to_string(plan.params[2]) + ", " +
+          std::to_string(plan.params[3]) + ")");
+    engine_->SetTimeControl(controlType, param1, plan.params[1], plan.params[2], plan.params[3]);
+    runningSeen_ = false;
+    lastNodeCount_ = 0;  // each Go counts from 0
+    Debug("Go(" + std::to_string(request_.lines) + ", " + std::to_string(plan.mode) + ")");
+    engine_->Go(request_.lines, plan.mode);
+}
+
+void Searcher::DeepenByPly() {
+    // As the engine's own deepening: a position with one legal move (or
+    // none) needs one search, a mate found ends the think.
+    const std::size_t legalMoves = rules::LegalMoves(request_.root).size();
+    for (int units = request_.plan.params[0]; units <= *request_.plan.depthUnits; units += UnitsPerPly) {
+        {
+            std::lock_guard lock(gate_);
+            if (stopAsked_ || pendingStop_) return;
+            phase_ = Phase::Starting;  // a stop until the next search runs waits for it
+        }
+        EngineThink(TimeControlType::FixedDepth, units);
+        if (legalMoves <= 1 || bestScore_ >= MateBound) return;
+    }
 }
 
 void Searcher::Stop() {
@@ -335,13 +360,21 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
     report.lowerBound = failHigh != 0;
     report.nodes = nodes_;
     report.tbHits = tablebases::KnownProbesOnThisThread();  // the callbacks run on the think's own thread
-    report.elapsedMs = elapsedMs;
+    // The engine's clock starts anew with each of the front end's searches.
+    report.elapsedMs = request_.plan.deepenByPly
+                           ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  Clock::now() - ClockStart())
+                                                  .count())
+                           : elapsedMs;
     report.multiPv = lines > 1 ? std::min(linesDone + 1, lines) : 0;
     report.pv = pv;
     out_.Line(InfoLine(report));
     // The engine's move is the last line's first move; with several lines
     // the last reported line is the weakest, so the first line is played.
-    if (lines == 1 || linesDone == 0) bestLine_ = std::move(pv);
+    if (lines == 1 || linesDone == 0) {
+        bestLine_ = std::move(pv);
+        bestScore_ = score;
+    }
 
     const ThinkPlan& plan = request_.plan;
     const bool nodesReached = plan.nodeLimit && nodes_ >= *plan.nodeLimit;
@@ -352,7 +385,9 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
 }
 
 bool Searcher::DepthReached() const {
-    return request_.plan.depthUnits && completedUnits_ >= *request_.plan.depthUnits;
+    // Deepened by the front end, the last search is the depth's own.
+    const ThinkPlan& plan = request_.plan;
+    return plan.depthUnits && !plan.deepenByPly && completedUnits_ >= *plan.depthUnits;
 }
 
 void Searcher::IterationStarts(int units) {

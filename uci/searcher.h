@@ -67,6 +67,11 @@ private:
     friend struct SearcherAccess;
     enum class Call { StopNow, PonderHit, TimeUp };
     void Run();
+    // SetTimeControl and Go with the plan's figures but the type and first
+    // parameter given.
+    void EngineThink(int controlType, int param1);
+    // A depth alone: one fixed-depth search a ply deeper than the last.
+    void DeepenByPly();
     // Calls the engine from any thread, if `think` is the running think. A
     // stop or ponderhit that comes before the think has shown that it runs
     // (its first callback) is kept and delivered by that callback: the think
@@ -130,6 +135,7 @@ private:
 
     // Reports, touched only by the worker (inside Go and after it).
     std::vector<std::string> bestLine_;
+    int bestScore_ = 0;  // of the best line
     uint64_t nodes_ = 0;
     uint32_t lastNodeCount_ = 0;
     int currentLine_ = 0;

@@ -24,6 +24,7 @@ constexpr int MaxDepthUnits = 60;
 constexpr int64_t LongestLimitMs = 1'000'000'000'000;
 constexpr int64_t MostMovesToGo = 1000;
 
+
 // The mapping's figures (see README, "Time"); shares are in thousandths.
 // Nine tenths of the increment come on top of the clock's share of a move.
 // The engine stops after an iteration that ends past 60 % of its target and
@@ -197,11 +198,20 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
         // The engine's stopwatch runs from the `go`, pondering included; so
         // do these timers, while the hard deadline guards the clock.
         plan.timerOrigin = TimerOrigin::ThinkStart;
+    } else if (limits.depth) {
+        // A depth alone: the front end deepens itself, one fixed-depth
+        // search a ply (two units) deeper than the one before, on the same
+        // table. Each search is the engine's exact one, so the same `go
+        // depth` searches the same trees whatever the machine's speed, and a
+        // stop during one still has the deepest line found before it.
+        plan.controlType = TimeControlType::FixedDepth;
+        plan.params[0] = UnitsPerPly;
+        plan.deepenByPly = true;
     } else {
-        // Depth, nodes or mate alone, or a bare go: a think that does not end
-        // by time; the front end stops it at its own limit (or at stop).
+        // Nodes or mate alone, or a bare go: a think that does not end by
+        // time; the front end stops it at its own limit (or at stop).
         plan.mode = 1;
-        if (!limits.depth && !limits.nodes && !limits.mate) plan.hold = true;
+        if (!limits.nodes && !limits.mate) plan.hold = true;
     }
     if (limits.ponder) plan.mode = 1;
     return plan;

@@ -44,6 +44,9 @@ struct ThinkPlan {
     // `go depth N`: stop once an iteration of at least this many units has
     // been completed (N plies of two units each).
     std::optional<int> depthUnits;
+    // A depth alone: the front end runs one fixed-depth search per ply, from
+    // one ply (params[0]) up to depthUnits.
+    bool deepenByPly = false;
 
     bool pondering = false;  // go ponder: the clock starts at ponderhit; bestmove not before it (or stop)
     bool hold = false;       // infinite (or a bare go): bestmove only after stop

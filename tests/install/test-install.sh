@@ -3,12 +3,13 @@
 # tree:
 #  1. the Debian package of build-deb/ (make deb): lintian finds no error or
 #     warning; apt-get installs it; `vigil` from a user's PATH plays a UCI
-#     session; apt-get removes it and nothing of it is left;
+#     session; its manual page carries the version and the version's date;
+#     apt-get removes it and nothing of it is left;
 #  2. make install into a DESTDIR: the installed program plays the same
 #     session, also after the whole prefix is moved elsewhere; make
-#     uninstall removes every file.
-# The session: the handshake names the package's version, a think to a fixed
-# depth plays a legal-looking move, and with the gaviotatb package installed
+#     uninstall removes every file and every folder that install created.
+# The session: the handshake names the package's version, a think to a
+# depth in plies plays a legal-looking move, and with the gaviotatb package installed
 # a rook ending is scored as a mate with tablebase hits. The installed
 # program's bench must give the bench signature of the tree's build.
 # Needs root (apt-get), dpkg-dev, and build/vigil-tool for the signature
@@ -107,6 +108,9 @@ else
         pass "vigil on the PATH is /usr/games/vigil"
         [ -f /usr/lib/vigil/libvigil.so ] || fail "no /usr/lib/vigil/libvigil.so"
         zgrep -q "Vigil $version" /usr/share/man/man6/vigil.6.gz || fail "the manual page has no 'Vigil $version'"
+        date=$(sed -n 's/^set(VIGIL_VERSION_DATE "\(.*\)")$/\1/p' "$tree/CMakeLists.txt")
+        zgrep -q "^\.TH VIGIL 6 \"$date\"" /usr/share/man/man6/vigil.6.gz ||
+            fail "the manual page's date is not the version's, $date"
         session package vigil
     else
         fail "vigil is not on the PATH after apt-get install"
@@ -135,9 +139,8 @@ mv "$work/moved" "$prefix"
 before=$failures
 make -C "$tree" --no-print-directory uninstall DESTDIR="$dest" >"$work/make-uninstall.log" 2>&1 ||
     { cat "$work/make-uninstall.log" >&2; fail "make uninstall"; }
-left=$(find "$dest" -type f)
-[ -z "$left" ] || fail "left after make uninstall: $left"
-[ ! -e "$prefix/lib/vigil" ] || fail "make uninstall left $prefix/lib/vigil"
+left=$(find "$dest" -mindepth 1)
+[ -z "$left" ] || fail "left after make uninstall (files, or folders that install created): $left"
 [ $failures != "$before" ] || pass "make uninstall"
 
 if [ $failures -gt 0 ]; then

@@ -27,9 +27,22 @@ TEST(UciCommandLine, VersionIsTheOneOfIdName) {
     EXPECT_EQ(engine.Quit(Patience(3000)), 0);
 }
 
+// --help and -h explain the program on standard output and exit with 0;
+// each names the commands a newcomer types first.
+TEST(UciCommandLine, HelpExplainsTheProgram) {
+    for (const char* flag : {"--help", "-h"}) {
+        EngineProcess help({flag});
+        EXPECT_EQ(help.WaitExit(Patience(3000)), 0) << flag;
+        const std::string text = help.TranscriptText();
+        for (const char* named : {"UCI", "go depth", "go perft", "quit", "--module", "bench [DEPTH]", "vigil(6)"})
+            EXPECT_NE(text.find(named), std::string::npos) << flag << " lacks " << named << ":\n" << text;
+    }
+}
+
 TEST(UciCommandLine, BadArgumentsExitWithTwo) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--verbose"}, {"--version", "--module", "x"}, {"bench", "3", "4"}, {"--module"}}) {
+         {std::vector<std::string>{"--verbose"}, {"--version", "--module", "x"}, {"bench", "3", "4"}, {"--module"},
+          {"-h", "bench"}}) {
         EngineProcess engine(arguments);
         EXPECT_EQ(engine.WaitExit(Patience(3000)), 2) << arguments[0];
         EXPECT_NE(engine.ErrorOutput().find("usage: vigil"), std::string::npos) << engine.ErrorOutput();

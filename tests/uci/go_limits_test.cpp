@@ -41,8 +41,25 @@ TEST_F(UciGo, DepthIsInPliesAndEndsByItself) {
         const std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(60000));
         ExpectSearchedMove(info, best);
         EXPECT_GE(NumberAfter(info.back(), "depth"), plies) << engine.TranscriptText();
-        for (const std::string& line : info) EXPECT_LE(NumberAfter(line, "depth"), plies + 2) << line;
+        for (const std::string& line : info) EXPECT_LE(NumberAfter(line, "depth"), plies) << line;
     }
+}
+
+// A depth alone is searched the same way whatever the machine's speed: the
+// same think from a new game counts the same nodes and plays the same line.
+TEST_F(UciGo, DepthAloneIsRepeatable) {
+    std::vector<std::string> lines;
+    for (int run = 0; run < 2; ++run) {
+        engine.Send("ucinewgame");
+        engine.Send("position fen r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 3 6");
+        engine.Send("go depth 5");
+        std::vector<std::string> best;
+        const std::vector<std::string> info = InfoLinesUntilBestMove(best, Patience(60000));
+        ASSERT_FALSE(info.empty()) << engine.TranscriptText();
+        const std::string& last = info.back();
+        lines.push_back("nodes " + std::to_string(NumberAfter(last, "nodes")) + last.substr(last.find(" pv ")));
+    }
+    EXPECT_EQ(lines[0], lines[1]);
 }
 
 // A depth far beyond what the time allows: a move time, a `stop`, or the end
@@ -59,10 +76,13 @@ TEST_F(UciGo, DepthStoppedEarlyPlaysTheDeepestLineFound) {
     // In a second the search gets well past its first plies.
     EXPECT_GE(NumberAfter(info.back(), "depth"), SlowFactor == 1 ? 5 : 1) << info.back();
 
+    // The lines reported before the stop count too.
     engine.Send("go depth 30");
-    engine.Collect(Milliseconds(500));
+    info.clear();
+    for (const std::string& line : engine.Collect(Milliseconds(500)))
+        if (IsInfoLine(line)) info.push_back(line);
     engine.Send("stop");
-    info = InfoLinesUntilBestMove(best, Patience(2000));
+    for (const std::string& line : InfoLinesUntilBestMove(best, Patience(2000))) info.push_back(line);
     ExpectSearchedMove(info, best);
 }
 

@@ -189,12 +189,14 @@ TEST(UciThinkPlan, AbsurdTimesGiveDeadlinesAClockCanHold) {
 }
 
 TEST(UciThinkPlan, EachGoFormHasItsType) {
-    // depth: plies, a think that deepens until the front end stops it once
-    // an iteration of two units a ply is complete; no timer of its own.
+    // depth: plies; alone, fixed-depth searches from one ply (two units) up
+    // to the depth's units, run by the front end; no timer.
     ThinkPlan depth = Plan("depth 7");
-    EXPECT_EQ(depth.controlType, control::Unlimited);
+    EXPECT_EQ(depth.controlType, TimeControlType::FixedDepth);
+    EXPECT_EQ(depth.params[0], 2);
+    EXPECT_TRUE(depth.deepenByPly);
     EXPECT_EQ(*depth.depthUnits, 14);
-    EXPECT_EQ(depth.mode, 1);
+    EXPECT_EQ(depth.mode, 0);
     EXPECT_FALSE(depth.hold);
     EXPECT_FALSE(depth.hardLimitMs);
     EXPECT_FALSE(depth.timeUpMs);
@@ -253,6 +255,7 @@ TEST(UciThinkPlan, EachGoFormHasItsType) {
     // stopped at the depth if that comes first.
     ThinkPlan both = Plan("depth 9 wtime 1000 btime 1000");
     EXPECT_EQ(both.controlType, control::HostClock);
+    EXPECT_FALSE(both.deepenByPly);
     EXPECT_EQ(both.mode, 0);
     EXPECT_EQ(*both.depthUnits, 18);
     EXPECT_EQ(*both.timeUpMs, BudgetForClock(1000, 0, 0, 30).timeUpMs);
