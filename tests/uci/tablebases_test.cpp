@@ -116,14 +116,6 @@ std::vector<std::string> ThinkLines(test::EngineProcess& engine, const std::stri
     return info;
 }
 
-// The last of `lines` whose depth is at most `plies`, or an empty text.
-std::string LastLineUpToDepth(const std::vector<std::string>& lines, long long plies) {
-    std::string last;
-    for (const std::string& line : lines)
-        if (InfoNumber(line, "depth") <= plies) last = line;
-    return last;
-}
-
 using test::UciSession;
 
 // tbhits counts the probes of the think under way: it grows through a think
@@ -148,18 +140,14 @@ TEST_F(UciSession, TbhitsCountTheProbesOfEachThink) {
         EXPECT_EQ(firstHits, 0) << first.back();
 
     // The same think from a fresh table: the same count, not a running total.
-    // The lines compared are the last of 4 plies: the front end asks for the
-    // stop once the iteration of 5 plies is complete, and the lines reported
-    // after that depend on when the stop lands.
+    // A depth alone is searched the same way every time (one fixed-depth
+    // search a ply), so the whole thinks compare.
     engine.Send("ucinewgame");
     engine.Send(rookEnding);
     std::vector<std::string> again = ThinkLines(engine, "go depth 5");
     ASSERT_FALSE(again.empty());
-    const std::string firstSettled = LastLineUpToDepth(first, 4);
-    const std::string againSettled = LastLineUpToDepth(again, 4);
-    ASSERT_FALSE(firstSettled.empty());
-    EXPECT_EQ(InfoNumber(againSettled, "nodes"), InfoNumber(firstSettled, "nodes"));
-    EXPECT_EQ(InfoNumber(againSettled, "tbhits"), InfoNumber(firstSettled, "tbhits")) << againSettled;
+    EXPECT_EQ(InfoNumber(again.back(), "nodes"), InfoNumber(first.back(), "nodes"));
+    EXPECT_EQ(InfoNumber(again.back(), "tbhits"), firstHits) << again.back();
 
     for (const std::string& off : {std::string("setoption name GaviotaTbProbeLimit value 0"),
                                    std::string("setoption name GaviotaTbPath value <empty>")}) {
