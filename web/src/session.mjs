@@ -125,7 +125,12 @@ export class EngineSession {
     this.lastLine = null;
     const legal = [...this.game.position.allDests()].some(([, dests]) => dests.nonEmpty());
     const started = performance.now();
-    if (legal && !this.pollStop()) {
+    if (legal && this.pollStop()) {
+      // Stopped before it began: the quickest think that still gives a move.
+      this.stopGeneration = this.timer.stopGeneration();
+      this.core.setTimeControl(FixedDepth, 2);
+      this.core.go(lines, 0);
+    } else if (legal) {
       if (depth !== undefined) {
         this.core.setTimeControl(FixedDepth, clampInteger(depth, 1, MaxDepth));
         this.core.go(lines, 0);

@@ -19,8 +19,10 @@ async function startWorker(url) {
   if (isNode) {
     const { Worker } = await import('node:worker_threads');
     const worker = new Worker(url);
+    // The worker keeps Node.js running only while a request waits for it.
     worker.unref();
     return {
+      hold: (waiting) => (waiting ? worker.ref() : worker.unref()),
       send: (message) => worker.postMessage(message),
       listen: (handler) => worker.on('message', handler),
       fail: (handler) => worker.on('error', handler),
@@ -29,6 +31,7 @@ async function startWorker(url) {
   }
   const worker = new Worker(url, { type: 'module' });
   return {
+    hold: () => {},
     send: (message) => worker.postMessage(message),
     listen: (handler) => worker.addEventListener('message', (event) => handler(event.data)),
     fail: (handler) => worker.addEventListener('error', (event) => handler(new Error(event.message ?? 'the engine worker failed'))),
@@ -70,6 +73,7 @@ export class Vigil extends EventTarget {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, onLine });
+      this.worker.hold(true);
       this.worker.send({ ...fields, type, id });
     });
   }
@@ -83,6 +87,7 @@ export class Vigil extends EventTarget {
     }
     if (!request) return;
     this.pending.delete(message.id);
+    if (this.pending.size === 0) this.worker.hold(false);
     if (message.error) {
       const error = new Error(message.error.message);
       error.position = message.error.position;
@@ -115,7 +120,8 @@ export class Vigil extends EventTarget {
   }
 
   // Ends every think asked for so far, the running one at once; each
-  // resolves with the best move found.
+  // resolves with the best move found (one not yet begun thinks for a
+  // moment, to have a move).
   stop() { requestStop(this.stopCells.buffer, this.stopCells.address); }
 
   // The engine's seven options (see the engine's documentation); the

@@ -64,7 +64,7 @@ describe('Vigil in a worker', () => {
     const second = vigil.think({ infinite: true });
     setTimeout(() => vigil.stop(), 200);
     const started = performance.now();
-    await Promise.all([first, second]);
+    for (const result of await Promise.all([first, second])) assertLegal(Middlegame, [], result.bestMove);
     assert.ok(performance.now() - started < 1000);
     // A stop between thinks does not reach the next one.
     const next = await vigil.think({ movetime: 300 });
