@@ -77,7 +77,9 @@ function renderMoveList() {
 function renderClocks() {
   const shown = mode === 'play' && game.clock !== null;
   const [top, bottom] = [$('clock-top'), $('clock-bottom')];
-  top.hidden = bottom.hidden = !shown;
+  // Hidden, the clocks keep their room: the board must not move under the
+  // pointer (chessground keeps its bounds).
+  top.style.visibility = bottom.style.visibility = shown ? 'visible' : 'hidden';
   if (!shown) return;
   const bottomColour = game.playerColour;
   const running = game.over ? null : position().turn;
@@ -103,6 +105,11 @@ function scoreText(line, turn) {
   if (line.mate !== undefined) return `#${line.mate * white}`;
   const pawns = (line.cp * white) / 100;
   return (pawns > 0 ? '+' : '') + pawns.toFixed(2);
+}
+
+function nodesText(nodes) {
+  if (nodes >= 1e6) return `${(nodes / 1e6).toFixed(1)} M nodes`;
+  return nodes >= 1e4 ? `${Math.round(nodes / 1e3)} k nodes` : `${nodes} nodes`;
 }
 
 // ---- moves -------------------------------------------------------------
@@ -181,44 +188,43 @@ function vigilTimeMs() {
 
 async function vigilMoves() {
   const ticket = ++thinkTicket;
-  const colour = Opponent[game.playerColour];
   setStatus('Vigil is thinking…');
-  startClock();
   try {
     await vigil.position({ fen: game.startFen, moves: game.moves });
-    const thinkStart = performance.now();
     const thought = vigil.think({ movetime: vigilTimeMs() });
     render();
     const { bestMove, line } = await thought;
     if (ticket !== thinkTicket || game.over) return;
     if (line) showEvaluation(line, position().turn);
-    if (game.clock) game.clock[colour] -= performance.now() - thinkStart;
-    stopClock();
     if (bestMove === null) return;
     play(bestMove);
     if (!game.over) setStatus(`Vigil played ${line.san[0]} — your move`);
   } catch (error) {
     setStatus(`The engine failed: ${error.message}`);
   } finally {
-    if (ticket === thinkTicket) { stopClock(); render(); }
+    if (ticket === thinkTicket) render();
   }
 }
 
-// The running side's clock, shown ten times a second; the engine's time
-// is settled when its think returns.
+// The clocks: the side to move loses the time that passes, shown ten
+// times a second, and a side whose clock runs out loses.
 function startClock() {
   stopClock();
-  if (!game.clock) return;
+  if (!game.clock || mode !== 'play') return;
   let last = performance.now();
   clockTimer = setInterval(() => {
     const now = performance.now();
+    if (game.over) return stopClock();
     const side = position().turn;
-    if (side === game.playerColour) game.clock[side] -= now - last;
+    game.clock[side] -= now - last;
     last = now;
-    if (game.clock[game.playerColour] <= 0 && !game.over) {
-      game.over = 'You lost on time';
+    if (game.clock[side] <= 0) {
+      game.over = side === game.playerColour ? 'You lost on time' : 'Vigil lost on time';
+      thinkTicket++;
+      vigil.stop();
       setStatus(game.over);
       stopClock();
+      render();
     }
     renderClocks();
   }, 100);
@@ -243,9 +249,12 @@ async function analyse() {
         if (ticket !== thinkTicket) return;
         showEvaluation(line, pos.turn);
         $('analysis-summary').textContent =
-          `${scoreText(line, pos.turn)}  depth ${line.depth}  ${(line.nodes / 1000).toFixed(0)} k nodes  ${(line.elapsedMs / 1000).toFixed(1)} s`;
+          `${scoreText(line, pos.turn)}  depth ${line.depth}  ${nodesText(line.nodes)}  ${(line.elapsedMs / 1000).toFixed(1)} s`;
+        const text = `${scoreText(line, pos.turn)} (${line.depth}) ${line.san.join(' ')}`;
+        // The think's last report repeats its best line.
+        if ($('lines').firstChild?.textContent === text) return;
         const item = document.createElement('li');
-        item.textContent = `${scoreText(line, pos.turn)} (${line.depth}) ${line.san.join(' ')}`;
+        item.textContent = text;
         $('lines').prepend(item);
         while ($('lines').children.length > 8) $('lines').lastChild.remove();
       },
@@ -273,6 +282,7 @@ function newGame(startFen = INITIAL_FEN) {
   vigil?.newGame();
   render();
   setStatus(mode === 'play' ? 'Your move' : '');
+  startClock();
   afterChange();
 }
 
@@ -291,6 +301,7 @@ function takeBack(count) {
   game.moves.splice(Math.max(0, game.moves.length - count));
   game.over = null;
   render();
+  startClock();
   afterChange();
 }
 
@@ -325,8 +336,9 @@ for (const radio of document.querySelectorAll('input[name=mode]')) {
     $('analysis').hidden = mode !== 'analyse';
     $('play-settings').hidden = mode !== 'play';
     game.over = null;
-    if (mode === 'analyse') checkEnd();
+    checkEnd();
     render();
+    startClock();
     afterChange();
   });
 }

@@ -107,6 +107,25 @@ test('a move made on the board gets a legal reply within its time', async () => 
   assert.deepEqual(consoleErrors, []);
 });
 
+test('in a clock game each side\'s clock runs on its own turn, with the increment', async () => {
+  await page.selectOption('#time-control', 'clock:180:2');
+  await playOnBoard('d2d4');
+  await page.waitForFunction(() => document.body.dataset.moves.split(' ').length === 2, null, { timeout: 15000 });
+  const seconds = (text) => { const [, m, s] = /(\d+):(\d\d)/.exec(text); return 60 * Number(m) + Number(s); };
+  const you = await page.textContent('#clock-bottom');
+  const engine = await page.textContent('#clock-top');
+  assert.match(you, /^You/);
+  assert.match(engine, /^Vigil/);
+  // Vigil thought a thirtieth of its time and most of the increment, and
+  // got the increment back; you moved at once and got it too.
+  assert.ok(seconds(engine) >= 170 && seconds(engine) <= 178, engine);
+  assert.ok(seconds(you) >= 180 && seconds(you) <= 182, you);
+  const [first, reply] = await moves();
+  assert.equal(first, 'd2d4');
+  assert.ok(readPosition(undefined, [first]).position.isLegal(parseUci(reply)), reply);
+  await page.selectOption('#time-control', 'move:1000');
+});
+
 test('a think of T ms ends between 0.9 T and T + 100 ms in the browser', async () => {
   const times = await page.evaluate(async () => {
     const { Vigil } = await import('./vigil.mjs');
