@@ -3,7 +3,7 @@
 #   make test            build and run all tests
 #   make test-sanitize   the same with address and undefined-behaviour sanitizers, in build-sanitize/
 #   make bench-check     the bench signature of the release and the sanitizer build must agree
-#   make test-tsan       the front-end tests with the thread sanitizer, in build-tsan/
+#   make test-tsan       the front-end tests and the two-engine test with the thread sanitizer, in build-tsan/
 #   make win32           32-bit Windows: build-win32/vigil.exe, vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win32      build them, check the module's export table, imports and calling convention, run the
 #                        unit tests, the bench signature and a UCI session under 32-bit wine
@@ -74,10 +74,11 @@ bench-check: build sanitize
 # sanitizer; the scripted sessions run the sanitized build/vigil.
 tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGIL_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend vigil-tool uci_tests
+	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend vigil-tool uci_tests host_tests
 
 test-tsan: tsan
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L uci_tests
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^TwoEngines\.'
 
 # The version of a configured build folder, from project(Vigil VERSION ...).
 build_version = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(1)/CMakeCache.txt)

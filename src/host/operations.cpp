@@ -17,27 +17,27 @@
 #include "search/search_state.h"
 #include "search/think.h"
 
-namespace vigil::operations {
+namespace vigil::engine_calls {
 
-uint32_t NewGame(uint32_t hashBytes, int probeLimit) {
-    Engine& engine = DefaultEngine().engine;
-    GameContext& cx = DefaultEngine().context;
+uint32_t NewGame(ModuleEngine& module, uint32_t hashBytes, int probeLimit) {
+    Engine& engine = module.engine;
+    GameContext& cx = module.context;
     engine.ProbePieceLimit = probeLimit;
     BuildKeyTables(cx);
     // A host that starts another game without FreeHash gets the old table
     // released here rather than leaked.
     FreeTable(engine);
-    return AllocateTable(engine, hashBytes == 0 ? DefaultHashBytes : hashBytes);
+    return AllocateTable(engine, hashBytes == 0 ? operations::DefaultHashBytes : hashBytes);
 }
 
-void FreeHash() { FreeTable(DefaultEngine().engine); }
+void FreeHash(ModuleEngine& module) { FreeTable(module.engine); }
 
 // A host that sets a position before its first NewGame gets the key tables
 // built here (the same keys NewGame builds) rather than a crash on missing keys.
 // A rejected text leaves the previous position, and whether there is one.
-int SetPosition(const char* text) {
-    GameContext& cx = DefaultEngine().context;
-    HostState& host = DefaultEngine().host;
+int SetPosition(ModuleEngine& module, const char* text) {
+    GameContext& cx = module.context;
+    HostState& host = module.host;
     if (cx.board.BlackKingKind()->keyTable == nullptr) BuildKeyTables(cx);
     const int result = vigil::SetPosition(cx, text);
     if (result == 0) host.PositionReady = true;
@@ -47,29 +47,29 @@ int SetPosition(const char* text) {
 // 0 when the move was played; -1, with nothing changed, when it is not legal
 // in the game position (playing it would corrupt the board), or when there
 // is no position yet (the board holds nothing to read the move against).
-int PlayMove(int move, int promotionLetter) {
-    GameContext& cx = DefaultEngine().context;
-    HostState& host = DefaultEngine().host;
+int PlayMove(ModuleEngine& module, int move, int promotionLetter) {
+    GameContext& cx = module.context;
+    HostState& host = module.host;
     if (!host.PositionReady) return -1;
     return PlayGameMove(cx, ConvertHostMove(cx.board, move, promotionLetter));
 }
 
-void SetTimeControl(int controlType, int param1, int param2, int param3, int param4) {
-    Engine& engine = DefaultEngine().engine;
+void SetTimeControl(ModuleEngine& module, int controlType, int param1, int param2, int param3, int param4) {
+    Engine& engine = module.engine;
     engine.TimeControl = {controlType, param1, param2, param3, param4};
 }
 
-void SetMoveNumber(int moveNumber) { DefaultEngine().engine.MoveNumber = moveNumber; }
+void SetMoveNumber(ModuleEngine& module, int moveNumber) { module.engine.MoveNumber = moveNumber; }
 
 // The chosen move reaches the host through the last reported line; the
 // result is what the final cancelling timer call returned. Without a
 // transposition table (no NewGame yet, or after FreeHash) or before the first
 // successful SetPosition there is nothing sound to search: Go returns 0 at
 // once, reports nothing, arms no timer and changes nothing.
-int Go(int linesWanted, int mode) {
-    Engine& engine = DefaultEngine().engine;
-    GameContext& cx = DefaultEngine().context;
-    HostState& host = DefaultEngine().host;
+int Go(ModuleEngine& module, int linesWanted, int mode) {
+    Engine& engine = module.engine;
+    GameContext& cx = module.context;
+    HostState& host = module.host;
     if (engine.TranspositionTable.entries == nullptr || !host.PositionReady) return 0;
     cx.board.EngineColour = cx.board.RootNode.side;
     Store(engine.ThinkMode, mode != 0 ? ThinkModeValue::Pondering : ThinkModeValue::OwnTime);
@@ -78,8 +78,8 @@ int Go(int linesWanted, int mode) {
     return result;
 }
 
-int PonderHit() {
-    Engine& engine = DefaultEngine().engine;
+int PonderHit(ModuleEngine& module) {
+    Engine& engine = module.engine;
     if (Load(engine.MayStop) == 1 && Load(engine.BudgetSpent) == 1) Store(engine.StopRequested, 1);
     Store(engine.ThinkMode, ThinkModeValue::OwnTime);
     const int32_t limit = Load(engine.TimerLimit);
@@ -87,8 +87,8 @@ int PonderHit() {
     return 1;
 }
 
-int StopNow() {
-    Engine& engine = DefaultEngine().engine;
+int StopNow(ModuleEngine& module) {
+    Engine& engine = module.engine;
     Store(engine.StopRequested, 1);
     Store(engine.ThinkMode, ThinkModeValue::OwnTime);
     return 1;
@@ -96,9 +96,9 @@ int StopNow() {
 
 // Stops the think, or grants the one extension the timer bridge kept back
 // while the best line is still in doubt; a second TimeUp always stops.
-int TimeUp() {
-    Engine& engine = DefaultEngine().engine;
-    HostState& host = DefaultEngine().host;
+int TimeUp(ModuleEngine& module) {
+    Engine& engine = module.engine;
+    HostState& host = module.host;
     int32_t extension = host.PendingExtension.exchange(0, std::memory_order_relaxed);
     if (Load(engine.MayStop) == 1 || extension == 0) {
         Store(engine.StopRequested, 1);
@@ -113,15 +113,33 @@ int TimeUp() {
 // 16-bit scores of the table, and reach the host as meaningless scores.
 constexpr int32_t LargestContempt = 1000;
 
-void SetOptions(const int32_t* options) {
-    Engine& engine = DefaultEngine().engine;
-    GameContext& cx = DefaultEngine().context;
+void SetOptions(ModuleEngine& module, const int32_t* options) {
+    Engine& engine = module.engine;
+    GameContext& cx = module.context;
     if (options == nullptr) return;
     const int32_t contempt = std::clamp(options[4], -LargestContempt, LargestContempt);
     const int32_t rootFloor = std::clamp(options[5], -MaxScore, MaxScore);
     engine.CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
     cx.eval.Contempt = contempt;
 }
+
+int ClearHash(ModuleEngine& module) { return ClearTable(module.engine); }
+
+}  // namespace vigil::engine_calls
+
+namespace vigil::operations {
+
+uint32_t NewGame(uint32_t hashBytes, int probeLimit) { return engine_calls::NewGame(DefaultEngine(), hashBytes, probeLimit); }
+void FreeHash() { engine_calls::FreeHash(DefaultEngine()); }
+int SetPosition(const char* text) { return engine_calls::SetPosition(DefaultEngine(), text); }
+int PlayMove(int move, int promotionLetter) { return engine_calls::PlayMove(DefaultEngine(), move, promotionLetter); }
+void SetTimeControl(int controlType, int param1, int param2, int param3, int param4) { engine_calls::SetTimeControl(DefaultEngine(), controlType, param1, param2, param3, param4); }
+void SetMoveNumber(int moveNumber) { engine_calls::SetMoveNumber(DefaultEngine(), moveNumber); }
+int Go(int linesWanted, int mode) { return engine_calls::Go(DefaultEngine(), linesWanted, mode); }
+int PonderHit() { return engine_calls::PonderHit(DefaultEngine()); }
+int StopNow() { return engine_calls::StopNow(DefaultEngine()); }
+int TimeUp() { return engine_calls::TimeUp(DefaultEngine()); }
+void SetOptions(const int32_t* options) { engine_calls::SetOptions(DefaultEngine(), options); }
 
 void GetDefaultOptions(int32_t* options) {
     if (options == nullptr) return;
@@ -131,6 +149,6 @@ void GetDefaultOptions(int32_t* options) {
     for (int i = 0; i < 7; ++i) options[i] = values[i];
 }
 
-int ClearHash() { return ClearTable(DefaultEngine().engine); }
+int ClearHash() { return engine_calls::ClearHash(DefaultEngine()); }
 
 }  // namespace vigil::operations

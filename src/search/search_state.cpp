@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "board/board_copy.h"
+
 namespace vigil {
 
 void ResetEngineShared(Engine& engine) {
@@ -14,5 +16,12 @@ void ResetEngineShared(Engine& engine) {
 }
 
 void ResetThinkState(ThinkState& think) { think = ThinkState{}; }
+
+void CopySearchContext(SearchContext& to, const SearchContext& from) {
+    CopyBoardState(to, from);
+    to.eval = from.eval;
+    to.search = from.search;
+    to.engine = from.engine;
+}
 
 }  // namespace vigil

@@ -86,6 +86,11 @@ struct SearchContext : EvalContext {
     Engine* engine = nullptr;
 };
 
+// Makes `to` a search of the same position as `from`, for the same engine:
+// the board model copied with its pointers moved into `to` (CopyBoardState),
+// the evaluation's state and the search's own values as they are.
+void CopySearchContext(SearchContext& to, const SearchContext& from);
+
 // Frees the engine's table and resets everything else to what the module
 // holds when it is loaded: no limits, no stop, default options, no hooks.
 void ResetEngineShared(Engine& engine);
