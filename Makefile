@@ -3,7 +3,7 @@
 #   make test            build and run all tests
 #   make test-sanitize   the same with address and undefined-behaviour sanitizers, in build-sanitize/
 #   make bench-check     the bench signature of the release and the sanitizer build must agree
-#   make test-tsan       the front-end tests and the two-engine test with the thread sanitizer, in build-tsan/
+#   make test-tsan       the front-end tests, the two-engine test and the threaded search tests with the thread sanitizer, in build-tsan/
 #   make win32           32-bit Windows: build-win32/vigil.exe, vigil.dll, vigil-tool.exe and the unit tests
 #   make test-win32      build them, check the module's export table, imports and calling convention, run the
 #                        unit tests, the bench signature and a UCI session under 32-bit wine
@@ -71,14 +71,17 @@ bench-check: build sanitize
 	if [ -z "$$release" ] || [ "$$release" != "$$sanitized" ]; then echo "bench signatures differ"; exit 1; fi
 
 # The front end, the module and the front-end tests, built with the thread
-# sanitizer; the scripted sessions run the sanitized build/vigil.
+# sanitizer; the scripted sessions run the sanitized build/vigil. Of the
+# search tests, those in which several threads share the table run too.
+TSAN_SEARCH_TESTS = SharedTable
 tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGIL_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend vigil-tool uci_tests host_tests
+	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend vigil-tool uci_tests host_tests search_tests
 
 test-tsan: tsan
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L uci_tests
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^TwoEngines\.'
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L search_tests -R '$(TSAN_SEARCH_TESTS)'
 
 # The version of a configured build folder, from project(Vigil VERSION ...).
 build_version = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(1)/CMakeCache.txt)

@@ -38,23 +38,14 @@ void PlantHistoryEntry(HashEntry& entry, HashKey hashKey) {
     entry.flags = flags;
 }
 
-uint32_t GroupCount(uint32_t entries) { return (entries + EntriesPerStamp - 1) / EntriesPerStamp; }
-
-constexpr uint8_t SearchMarks = HashFlag::Busy | HashFlag::OnLine;
-
-// How many thinks ago entry `index`'s group was brought up to date.
-uint32_t GroupAge(Engine& engine, uint32_t index) {
-    return static_cast<uint8_t>(engine.TranspositionTable.think - engine.TranspositionTable.stamps[index / EntriesPerStamp]);
-}
-
 uint8_t SeenDraft(Engine& engine, uint32_t index) {
-    const uint8_t draft = engine.TranspositionTable.entries[index].draft;
-    return GroupAge(engine, index) == 0 ? draft : draft & static_cast<uint8_t>(~CurrentThinkBit);
+    const HashTable& table = engine.TranspositionTable;
+    return SeenDraftOf(table, table.entries[index].draft, table.stamps[index / EntriesPerStamp]);
 }
 
 uint8_t SeenFlags(Engine& engine, uint32_t index) {
-    const uint8_t flags = engine.TranspositionTable.entries[index].flags;
-    return GroupAge(engine, index) < engine.TranspositionTable.sinceStop ? flags : flags & static_cast<uint8_t>(~SearchMarks);
+    const HashTable& table = engine.TranspositionTable;
+    return SeenFlagsOf(table, table.entries[index].flags, table.stamps[index / EntriesPerStamp]);
 }
 
 // A group stamped by an earlier think gets its bits 7 cleared, a group whose
@@ -147,6 +138,7 @@ uint32_t AllocateTable(Engine& engine, uint32_t bytes, EntryAllocator allocate) 
 void FreeTable(Engine& engine) {
     std::free(engine.TranspositionTable.entries);
     std::free(engine.TranspositionTable.stamps);
+    std::free(engine.TranspositionTable.versions);
     engine.TranspositionTable = HashTable{};
 }
 

@@ -24,6 +24,9 @@ constexpr uint8_t UpperBound = 0x40;
 constexpr uint8_t LowerBound = 0x80;
 }  // namespace HashFlag
 
+// The marks a search node sets on its entry from its probe to its store.
+constexpr uint8_t SearchMarks = HashFlag::Busy | HashFlag::OnLine;
+
 // `draft` of a game-history entry; bit 7 of any draft marks the current think.
 constexpr uint8_t HistoryDraft = 255;
 constexpr uint8_t CurrentThinkBit = 0x80;
@@ -80,6 +83,12 @@ struct HashTable {
     // Thinks since the last stopped one (0: it is the current stamp's), at
     // most 256: marks of groups stamped this many thinks ago or more are void.
     uint32_t sinceStop = 256;
+    // While several threads search the table (shared_table.h): every access
+    // of a search goes through a held copy, and a writer of a group makes its
+    // version odd while it writes. The versions are allocated with the first
+    // such think and kept with the table.
+    bool shared = false;
+    uint16_t* versions = nullptr;  // one per group of EntriesPerStamp entries
 };
 
 constexpr uint32_t MinimumTableEntries = 4;
@@ -106,6 +115,22 @@ inline uint32_t FirstSlotOf(const HashTable& table, HashKey hashKey) {
     __builtin_prefetch(slots);
     __builtin_prefetch(slots + 3);
     __builtin_prefetch(table.stamps + index / EntriesPerStamp);
+}
+
+// Groups of EntriesPerStamp entries in a table of `entries` entries.
+inline uint32_t GroupCount(uint32_t entries) { return (entries + EntriesPerStamp - 1) / EntriesPerStamp; }
+
+// The draft of `entry` (of a group last brought up to date at `stamp`) as
+// the current think sees it: bit 7 cleared unless the group is up to date.
+inline uint8_t SeenDraftOf(const HashTable& table, uint8_t draft, uint8_t stamp) {
+    return stamp == table.think ? draft : draft & static_cast<uint8_t>(~CurrentThinkBit);
+}
+
+// The flags as they read now: without the busy and on-line marks when a
+// think stopped since the group was last brought up to date.
+inline uint8_t SeenFlagsOf(const HashTable& table, uint8_t flags, uint8_t stamp) {
+    const uint32_t age = static_cast<uint8_t>(table.think - stamp);
+    return age < table.sinceStop ? flags : flags & static_cast<uint8_t>(~SearchMarks);
 }
 
 // Obtains `count` zeroed entries, or null. Tests substitute their own.

@@ -11,6 +11,7 @@
 #include "search/search_call.h"
 #include "search/search_helpers.h"
 #include "search/search_state.h"
+#include "search/table_access.h"
 #include "search/think.h"
 #include "search/threat_search.h"
 
@@ -47,7 +48,7 @@ bool ProbeAndClaim(SearchContext& cx, SearchCall& call, int& result) {
     SearchNode& node = call.node;
     // 3.1 The draft this search will store.
     call.draftWanted = (2 * (call.depth + 64) + (HasThreat(node) ? 1 : 0)) & 0xFF;
-    HashEntry* entry = ProbeTable(*cx.engine, HashKey{node.key, node.check}, call.draftWanted);
+    HashEntry* entry = ProbeForNode(cx, node, call.draftWanted);
     if (entry == nullptr) return false;
     call.entry = entry;
     // 3.2 A foreign or fresh entry has no move; an old one joins this think.
@@ -295,7 +296,7 @@ bool RootReports(SearchContext& cx, SearchCall& call, Move move, int score) {
 }
 
 // Step 12: store the result unless the entry holds something better.
-void StoreResult(SearchCall& call) {
+void StoreResult(SearchContext& cx, SearchCall& call) {
     HashEntry* entry = call.entry;
     if (entry == nullptr) return;
     const bool keepEntry = (call.bound != Exact && (call.alpha == entry->score || call.bound != (entry->flags & BoundMask)) &&
@@ -303,12 +304,13 @@ void StoreResult(SearchCall& call) {
                            (IsReducedTactical(call.node) && call.alpha < call.beta);
     if (keepEntry) {
         entry->flags &= ~(HashFlag::Busy | HashFlag::OnLine);
-        return;
+    } else {
+        entry->flags = call.bound;
+        entry->score = static_cast<int16_t>(call.alpha);
+        entry->draft = static_cast<uint8_t>(call.draftWanted);
+        if (IsMove(call.line[0])) entry->SetMove(call.line[0]);
     }
-    entry->flags = call.bound;
-    entry->score = static_cast<int16_t>(call.alpha);
-    entry->draft = static_cast<uint8_t>(call.draftWanted);
-    if (IsMove(call.line[0])) entry->SetMove(call.line[0]);
+    FinishStore(cx, entry);
 }
 
 // How the search of one move ended.
@@ -472,7 +474,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
         const MoveOutcome outcome = SearchMove(cx, call, m.move);
         if (outcome == MoveOutcome::Stopped) return call.alpha;
         if (outcome == MoveOutcome::Cutoff) {
-            StoreResult(call);
+            StoreResult(cx, call);
             return call.alpha;
         }
         // 9.6 Beta falls back to the ceiling.
@@ -483,7 +485,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     if (!IsReducedTactical(node) && (call.alpha == -MaxScore || node.movesSearched == 0))
         call.alpha = IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? node.matedScore : 0;
     // 12. Store and return.
-    StoreResult(call);
+    StoreResult(cx, call);
     return call.alpha;
 }
 

@@ -14,6 +14,7 @@
 #include "search/limits.h"
 #include "search/options.h"
 #include "search/repetition.h"
+#include "search/shared_table.h"
 
 namespace vigil {
 
@@ -77,6 +78,9 @@ struct ThinkState {
     // True while the evaluation tables belong to a position deeper than the
     // current line (a fully evaluated child has returned).
     int32_t TablesStale = 0;
+    // The table entries this search's nodes hold while several threads
+    // share the table (shared_table.h).
+    HeldEntries HeldTableEntries;
 };
 
 // What the functions of the search are handed: one search's board model,

@@ -1,0 +1,81 @@
+// The transposition table while several threads search it at once.
+//
+// One thread works on the table in place: a node probes, claims the entry
+// (its key, draft 0, the busy mark), marks it as on the line, and stores
+// into it through the pointer it kept since the probe. With several threads
+// each of those steps would meet another thread's: a line of one thread
+// would read as a draw to another, a claimed entry would hand a foreign
+// score to whoever else probes that key, a store could land on an entry
+// that another thread has since given to another position, and an entry
+// read while another thread writes it could be half of each.
+//
+// So while the table is shared, a search never works on the table itself.
+// The probe copies the entry it finds (or the one it may replace) into the
+// thread's own held entry for the node's ply, and the search reads, claims,
+// marks and stores that copy exactly as it would the entry in the table.
+// A later probe of the same thread for a position that one of its nodes
+// holds gets that node's copy, so a thread's own line and its repetitions
+// work as on one thread, while no other thread ever sees them. When the
+// node stores, what changed goes to the table: to the slot that holds the
+// key by then, or to the slot that the replacement rule gives up by then.
+//
+// Every access to the table is a relaxed atomic one, field by field. A
+// writer makes the version of the group of four entries that it writes odd
+// while it writes, and even (one step on) when done; a reader reads the
+// versions of the groups it reads before and after, and takes nothing from
+// a read during which they changed. A writer also brings its group up to
+// date (the lazy aging of hash_table.h), so readers never write.
+#pragma once
+
+#include <cstdint>
+
+#include "search/hash_table.h"
+
+namespace vigil {
+
+// An entry that a node of one thread holds from its probe to its store.
+struct HeldEntry {
+    HashEntry working;    // what the search reads and writes (first member)
+    HashEntry published;  // what the table last got from it, or gave it
+};
+
+// One held entry per ply of a line (at least MaxPly of search.h). A node
+// and the internal searches on copies of it share its ply, and those
+// probe its own key, so they find the node's copy.
+constexpr int HeldPlies = 128;
+
+struct HeldEntries {
+    HeldEntry byPly[HeldPlies] = {};
+};
+
+// From now on the search of every thread goes through ProbeShared and
+// PublishHeld. False, with nothing changed, when the group versions
+// cannot be allocated: then the table can serve one thread only.
+bool BeginSharedAccess(HashTable& table);
+// Back to one thread working on the table in place.
+void EndSharedAccess(HashTable& table);
+
+// A thread starting to search holds nothing.
+void ReleaseAllHeld(HeldEntries& held);
+
+// The probe of a node at `ply` (below HeldPlies): the copy that a node of
+// this thread holds for `hashKey`, else a copy of the entry holding it or of
+// the one that may be replaced (as ProbeTable chooses), in the ply's held
+// entry, else null (also when the neighbourhood could not be read whole).
+HashEntry* ProbeShared(const HashTable& table, HeldEntries& held, HashKey hashKey, int ply, int limit);
+
+// After the search's store into `entry` (a held entry's working copy):
+// gives the table what changed since the probe or the last publication.
+void PublishHeld(HashTable& table, HashEntry* entry);
+
+// The two steps underneath, for any caller that works on copies.
+// Reads the four slots of `hashKey` whole and copies out the one that
+// ProbeTable would hand out, with the draft and flags as they read now.
+// False when none qualifies or when writers kept changing them.
+bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy);
+// Writes `entry` (without search marks) into the slot that holds its key,
+// else into the first lowest slot below its draft that is not busy. False
+// when no slot qualified or when another writer held the slots.
+bool WriteShared(HashTable& table, const HashEntry& entry);
+
+}  // namespace vigil

@@ -1,0 +1,249 @@
+#include "search/shared_table.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "host/interface_state.h"
+#include "search/hash_table.h"
+#include "search/search_state.h"
+#include "support/engine_context.h"
+
+namespace vigil {
+namespace {
+
+class SharedTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetEngineState(); }
+    void TearDown() override { ResetEngineState(); }
+
+    static HashTable& Table() { return cx.engine->TranspositionTable; }
+    static HashEntry& Slot(uint32_t i) { return Table().entries[i]; }
+
+    // A table of `count` entries shared by several threads.
+    static void ShareTable(uint32_t count) {
+        ASSERT_EQ(AllocateTable(*cx.engine, count * 12), count * 12);
+        ASSERT_TRUE(BeginSharedAccess(Table()));
+    }
+
+    // What a node does with the entry it is handed: claim it for `key`
+    // (draft 0 when it held another position) and mark it busy and on the
+    // line; then store a result, which clears the marks.
+    static void Claim(HashEntry& entry, HashKey key) {
+        if (!entry.Matches(key)) {
+            entry.key = key.key;
+            entry.check = key.check;
+            entry.draft = 0;
+        }
+        entry.flags |= HashFlag::Busy | HashFlag::OnLine;
+    }
+    static void StoreResult(HashEntry& entry, int score, uint8_t draft) {
+        entry.flags = HashFlag::LowerBound;
+        entry.score = static_cast<int16_t>(score);
+        entry.draft = draft;
+    }
+};
+
+// The table as two threads' searches see it: HeldEntries per thread.
+struct ThreadsHeld {
+    std::unique_ptr<HeldEntries> first = std::make_unique<HeldEntries>();
+    std::unique_ptr<HeldEntries> second = std::make_unique<HeldEntries>();
+};
+
+TEST_F(SharedTableTest, ALineIsARepetitionForItsOwnThreadOnly) {
+    ShareTable(16);
+    ThreadsHeld held;
+    const HashKey position{0x1234, 0x55};
+    // The first thread's node at ply 2 claims the position and marks it as on its line.
+    HashEntry* entry = ProbeShared(Table(), *held.first, position, 2, 200);
+    ASSERT_NE(entry, nullptr);
+    Claim(*entry, position);
+
+    // Met again deeper on the same line: the very entry the node holds, marks and all.
+    EXPECT_EQ(ProbeShared(Table(), *held.first, position, 6, 200), entry);
+    // Another thread meets no mark, and no claim: the table holds nothing for it.
+    HashEntry* other = ProbeShared(Table(), *held.second, position, 6, 200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->Matches(position));
+    EXPECT_EQ(other->flags & SearchMarks, 0);
+
+    // The store reaches the table without the marks, and everyone sees it.
+    StoreResult(*entry, 37, 150);
+    PublishHeld(Table(), entry);
+    for (HeldEntries* thread : {held.first.get(), held.second.get()}) {
+        HashEntry* seen = ProbeShared(Table(), *thread, position, 8, 200);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_TRUE(seen->Matches(position));
+        EXPECT_EQ(seen->score, 37);
+        EXPECT_EQ(seen->draft, 150);
+        EXPECT_EQ(seen->flags, HashFlag::LowerBound);
+    }
+}
+
+// A claimed foreign entry keeps that position's score and bound with draft 0
+// until the store; nobody else may read them as the claimer's.
+TEST_F(SharedTableTest, AClaimedForeignEntryIsNeverReadUnderTheClaimersKey) {
+    ShareTable(4);
+    ThreadsHeld held;
+    Slot(0) = HashEntry{77, 7, -400, HashFlag::UpperBound | HashFlag::LowerBound, 130, 0x14, 0x34};
+    for (uint32_t i = 1; i < 4; ++i) Slot(i) = HashEntry{80 + i, 7, 0, 0, 200, 0, 0};
+    const HashKey position{99, 9};
+    HashEntry* entry = ProbeShared(Table(), *held.first, position, 3, 140);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->key, 77u);  // the replacement candidate
+    Claim(*entry, position);
+
+    // The second thread finds the foreign position where it was, and no
+    // entry of the claimer's key.
+    HashEntry* other = ProbeShared(Table(), *held.second, position, 3, 140);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->Matches(position));
+    EXPECT_EQ(Slot(0).key, 77u);
+    EXPECT_EQ(Slot(0).score, -400);
+}
+
+// The slot a node was handed at its probe may hold another position by the
+// time it stores; the store goes where the table stands then.
+TEST_F(SharedTableTest, AStoreGoesWhereTheTableStandsWhenItIsMade) {
+    ShareTable(4);
+    const HashKey position{99, 9};
+    struct Case {
+        const char* what;
+        HashEntry meanwhile;    // written into the handed slot 0 by another thread
+        uint32_t expectedSlot;  // where the store lands (4: nowhere)
+    };
+    const Case cases[] = {
+        {"a deeper position took the slot", HashEntry{55, 5, 12, HashFlag::LowerBound, 200, 0, 0}, 1},
+        {"a shallower position took it", HashEntry{55, 5, 12, HashFlag::LowerBound, 131, 0, 0}, 0},
+        {"the same position, deeper", HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        ClearTable(*cx.engine);
+        for (uint32_t i = 1; i < 4; ++i) Slot(i) = HashEntry{60 + i, 6, 0, 0, static_cast<uint8_t>(132 + i), 0, 0};
+        auto held = std::make_unique<HeldEntries>();
+        HashEntry* entry = ProbeShared(Table(), *held, position, 3, 150);
+        ASSERT_NE(entry, nullptr) << c.what;
+        Claim(*entry, position);
+        Slot(0) = c.meanwhile;
+        StoreResult(*entry, 21, 150);
+        PublishHeld(Table(), entry);
+        for (uint32_t i = 0; i < 4; ++i) {
+            if (i == c.expectedSlot) {
+                EXPECT_TRUE(Slot(i).Matches(position)) << c.what << ", slot " << i;
+                EXPECT_EQ(Slot(i).score, 21) << c.what;
+            } else {
+                EXPECT_FALSE(Slot(i).Matches(position)) << c.what << ", slot " << i;
+            }
+        }
+        if (c.expectedSlot != 0) {
+            EXPECT_EQ(Slot(0).key, c.meanwhile.key) << c.what;
+        }
+    }
+}
+
+// A node that only read its entry (the store kept what was there) writes
+// nothing: a newer result of another thread stays.
+TEST_F(SharedTableTest, AnUnchangedEntryIsNotWrittenBack) {
+    ShareTable(4);
+    const HashKey position{99, 9};
+    Slot(0) = HashEntry{99, 9, 5, HashFlag::LowerBound, 140, 0, 0};
+    auto held = std::make_unique<HeldEntries>();
+    HashEntry* entry = ProbeShared(Table(), *held, position, 3, 150);
+    ASSERT_NE(entry, nullptr);
+    entry->flags |= HashFlag::Busy | HashFlag::OnLine;
+    Slot(0).score = 8;  // another thread's result
+    Slot(0).draft = 160;
+    entry->flags &= static_cast<uint8_t>(~SearchMarks);  // the store keeps the entry
+    PublishHeld(Table(), entry);
+    EXPECT_EQ(Slot(0).score, 8);
+    EXPECT_EQ(Slot(0).draft, 160);
+}
+
+// Readers see the lazy aging of a group they cannot write; the writer of a
+// group brings it up to date, and every entry then reads as before.
+TEST_F(SharedTableTest, ReadersAndWritersSeeTheAgingOfTheOneThreadTable) {
+    ASSERT_EQ(AllocateTable(*cx.engine, 8 * 12), 8u * 12);
+    // Slot i holds a key whose neighbourhood (key % 5 onwards) covers it.
+    auto keyOfSlot = [](uint32_t i) { return HashKey{i < 5 ? i : i + 2, 0}; };
+    for (uint32_t i = 0; i < 8; ++i) {
+        const HashKey key = keyOfSlot(i);
+        Slot(i) = HashEntry{key.key, key.check, 0, HashFlag::LowerBound, static_cast<uint8_t>(140 + i), 0, 0};
+    }
+    Slot(6).flags |= HashFlag::Busy;  // left behind by a stopped think
+    Store(cx.engine->StopRequested, 1);
+    EndSearchPass(*cx.engine);
+    Store(cx.engine->StopRequested, 0);
+    StartSearchPass(*cx.engine);  // a new think: every entry aged
+    ASSERT_TRUE(BeginSharedAccess(Table()));
+
+    std::vector<uint8_t> draftsBefore;
+    for (uint32_t i = 0; i < 8; ++i) draftsBefore.push_back(CurrentDraft(*cx.engine, i));
+    HashEntry copy;
+    ASSERT_TRUE(ReadShared(Table(), keyOfSlot(6), 255, copy));
+    EXPECT_TRUE(copy.Matches(keyOfSlot(6)));
+    EXPECT_EQ(copy.draft, 146 & 0x7F);
+    EXPECT_EQ(copy.flags, HashFlag::LowerBound);  // the stale busy mark does not read
+
+    // Slot 4's key lives in slots 4 to 7 (the second group): a deeper result.
+    const HashKey key = keyOfSlot(4);
+    ASSERT_TRUE(WriteShared(Table(), HashEntry{key.key, key.check, 3, HashFlag::LowerBound, 200, 0, 0}));
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(CurrentDraft(*cx.engine, i), i == 4 ? 200 : draftsBefore[i]) << i;
+        EXPECT_EQ(CurrentFlags(*cx.engine, i), HashFlag::LowerBound) << i;
+    }
+}
+
+// Several threads read and write a table of a few entries as fast as they
+// can. Every written entry's fields are all functions of its key and one
+// variant number, so any entry put together from two writes shows.
+TEST_F(SharedTableTest, ConcurrentWritersNeverHandOutATornEntry) {
+    ShareTable(16);
+    constexpr int Threads = 4;
+    constexpr int Rounds = 500000;
+    constexpr uint32_t Positions = 24;
+    auto keyOf = [](uint32_t p) { return HashKey{p * 0x9E3779B1u, static_cast<uint16_t>(p * 40503u + 1)}; };
+    auto entryOf = [](HashKey key, uint32_t variant) {
+        HashEntry e;
+        e.key = key.key;
+        e.check = key.check;
+        e.score = static_cast<int16_t>((key.key >> 7) + variant * 131);
+        e.flags = static_cast<uint8_t>(((variant + key.check) & 3) << 6);
+        e.draft = static_cast<uint8_t>(128 + (key.key + variant) % 120);
+        e.moveFrom = static_cast<int8_t>(variant & 0x7F);
+        e.moveTo = static_cast<int8_t>((key.check ^ variant) & 0x77);
+        return e;
+    };
+    std::atomic<int> torn{0}, matched{0}, written{0};
+    auto work = [&](int seed) {
+        std::mt19937 random(seed);
+        for (int round = 0; round < Rounds; ++round) {
+            const HashKey key = keyOf(random() % Positions);
+            if (random() % 2 == 0) {
+                if (WriteShared(Table(), entryOf(key, random() % 128))) written.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            HashEntry copy;
+            if (!ReadShared(Table(), key, 255, copy) || !copy.Matches(key)) continue;
+            matched.fetch_add(1, std::memory_order_relaxed);
+            const HashEntry expected = entryOf(key, static_cast<uint32_t>(copy.moveFrom));
+            if (copy.score != expected.score || copy.flags != expected.flags || copy.draft != expected.draft ||
+                copy.moveTo != expected.moveTo)
+                torn.fetch_add(1, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) threads.emplace_back(work, 100 + t);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(torn.load(), 0);
+    // The test only means something when the threads met in the table.
+    EXPECT_GT(matched.load(), Rounds / 10);
+    EXPECT_GT(written.load(), Rounds / 10);
+}
+
+}  // namespace
+}  // namespace vigil
