@@ -23,7 +23,7 @@ struct KindRow {
 
 const KindRow KindRows[13] = {
     {KingType, 12, 'k', Black, 1, 14000, KingLines, KingLines + 7},
-    {QueenType, 11, 'q', Black, 2, 606, KingLines, KingLines + 7},
+    {QueenType, 11, 'q', Black, 2, QueenValue, KingLines, KingLines + 7},
     {RookType, 10, 'r', Black, 4, 306, RookLines, RookLines + 3},
     {BishopType, 9, 'b', Black, 8, 205, BishopLines, BishopLines + 3},
     {KnightType, 9, 'n', Black, 16, 191, KnightJumps, KnightJumps + 7},
@@ -33,7 +33,7 @@ const KindRow KindRows[13] = {
     {KnightType, 9, 'N', White, 16, 191, KnightJumps, KnightJumps + 7},
     {BishopType, 9, 'B', White, 8, 205, BishopLines, BishopLines + 3},
     {RookType, 10, 'R', White, 4, 306, RookLines, RookLines + 3},
-    {QueenType, 11, 'Q', White, 2, 606, KingLines, KingLines + 7},
+    {QueenType, 11, 'Q', White, 2, QueenValue, KingLines, KingLines + 7},
     {KingType, 12, 'K', White, 1, 14000, KingLines, KingLines + 7},
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/hash_key.h"
 #include "board/occupancy.h"
 #include "board/search_node.h"
 #include "board/stopwatch.h"
@@ -20,6 +21,12 @@ struct KeyEntry {
     uint32_t key;
     uint16_t check;
 };
+
+// Adds or removes one contribution to a node's key.
+inline void XorKey(SearchNode& node, const KeyEntry& entry) {
+    node.key ^= entry.key;
+    node.check ^= entry.check;
+}
 
 // The attributes of one kind of square content. Every PieceNode carries a
 // copy of these, refreshed whenever its kind changes.

@@ -168,7 +168,7 @@ std::string BoardIsOk(BoardContext& cx) {
 }
 
 HashKey ComputeHashKey(BoardContext& cx, int sideToMove) {
-    HashKey key{sideToMove == Black ? 0x80000000u : 0u, 0};
+    HashKey key{sideToMove == Black ? SideToMoveKeyBit : 0u, 0};
     for (int colour : {White, Black}) {
         for (PieceNode* node : cx.board.PiecesOf(colour)) {
             key.key ^= node->keyTable[node->square].key;

@@ -12,4 +12,7 @@ struct HashKey {
     bool operator==(const HashKey&) const = default;
 };
 
+// Set in the key when black is to move; a move or a null move flips it.
+constexpr uint32_t SideToMoveKeyBit = 0x80000000u;
+
 }  // namespace vigil

@@ -17,7 +17,6 @@ constexpr int ReversiblePlyLimit = 100;
 // Reversal runs are only counted once this many reversible plies are played.
 constexpr int ReversalMinimumPlies = 3;
 
-constexpr int32_t SideToMoveBit = static_cast<int32_t>(0x80000000u);
 
 int32_t CannotWinBitOf(int colour) {
     return colour > 0 ? LineFlag::WhiteCannotWin : LineFlag::BlackCannotWin;
@@ -166,10 +165,6 @@ void FinishKingMove(BoardContext& cx, SearchNode& child, Square from, Square to)
         child.lineFlags &= ~(LineFlag::BlackKingSide | LineFlag::BlackQueenSide);
 }
 
-void XorKey(SearchNode& node, const KeyEntry& entry) {
-    node.key ^= entry.key;
-    node.check ^= entry.check;
-}
 
 // Puts back a castling rook and restores its score.
 void UncastleRook(BoardContext& cx, Square from, Square to) {
@@ -370,7 +365,7 @@ void UpdateHashKey(BoardContext& cx, SearchNode& child) {
     child.check = parent.check;
     XorKey(child, mover->keyTable[from]);
     XorKey(child, mover->keyTable[to]);
-    child.key ^= static_cast<uint32_t>(SideToMoveBit);
+    child.key ^= SideToMoveKeyBit;
     // 4. The captured piece, as if it stood on the to-square.
     const PieceNode* captured = child.captured;
     if (captured != cx.board.EmptyNode()) XorKey(child, captured->keyTable[to]);

@@ -25,6 +25,10 @@ constexpr int QueenType = 11;
 constexpr int KingType = 12;
 constexpr int EmptyType = 6;
 
+// The queen's base value: what it adds to NonPawnMaterial, and its value in
+// the middlegame.
+constexpr int32_t QueenValue = 606;
+
 // Kind codes: black king 0 .. empty 6 .. white king 12.
 constexpr int BlackPawnCode = 5;
 constexpr int EmptyCode = 6;
@@ -75,6 +79,7 @@ constexpr int32_t DrawAdjustPending = 0x400;
 constexpr int32_t Decided = 0x800;
 constexpr int32_t WhiteCaptureAllowance = 0x1000;
 constexpr int32_t BlackCaptureAllowance = 0x2000;
+constexpr int32_t CaptureAllowances = WhiteCaptureAllowance | BlackCaptureAllowance;
 }  // namespace LineFlag
 
 // nodeFlags: of one node only, cleared for every new child.

@@ -9,8 +9,6 @@ namespace vigil {
 
 namespace {
 
-constexpr int32_t QueenMaterial = 606;
-
 // A queen that just took a queen is counted as traded off at once: returns
 // the capturing side's queen kind whose count was lowered, or null.
 PieceKind* AssumeQueenTrade(EvalContext& cx, const SearchNode& node) {
@@ -19,14 +17,14 @@ PieceKind* AssumeQueenTrade(EvalContext& cx, const SearchNode& node) {
     PieceKind* capturerQueen = cx.board.KindOf(QueenType, -node.side);
     if (capturerQueen->onBoard == 0) return nullptr;
     capturerQueen->onBoard -= 1;
-    cx.board.NonPawnMaterial -= QueenMaterial;
+    cx.board.NonPawnMaterial -= QueenValue;
     return capturerQueen;
 }
 
 void UndoQueenTrade(EvalContext& cx, PieceKind* capturerQueen) {
     if (capturerQueen == nullptr) return;
     capturerQueen->onBoard += 1;
-    cx.board.NonPawnMaterial += QueenMaterial;
+    cx.board.NonPawnMaterial += QueenValue;
 }
 
 // Moves the score toward 0 by at most DrawTendency, and inside the band of

@@ -16,7 +16,6 @@ constexpr int32_t KnightValue = 191;
 constexpr int32_t BishopValue = 205;
 constexpr int32_t RookValue = 306;
 constexpr int32_t EndgameRookValue = 314;
-constexpr int32_t QueenValue = 606;
 constexpr int32_t EndgameQueenValue = 627;
 constexpr int32_t MiddlegamePawnValue = 52;
 constexpr int32_t EndgamePawnValue = 63;

@@ -155,11 +155,6 @@ PieceNode* TakeNode(GameContext& cx, int letter, int colour) {
     return nullptr;
 }
 
-void XorKey(SearchNode& node, const KeyEntry& entry) {
-    node.key ^= entry.key;
-    node.check ^= entry.check;
-}
-
 // Places the pieces of a board field that BoardFieldIsValid accepted.
 void PlaceBoardField(GameContext& cx, SearchNode& root, const char* field) {
     int square = 0x70;
@@ -246,7 +241,7 @@ int SetUpPosition(GameContext& cx, SearchNode& root, const PositionRecord& recor
     PlaceBoardField(cx, root, record.text);
     // 4. Side to move.
     root.side = record.side;
-    if (root.side == Black) root.key ^= 0x80000000u;
+    if (root.side == Black) root.key ^= SideToMoveKeyBit;
     root.otherSide = -root.side;
     root.sideInfo = cx.board.SideInfoOf(root.side);
     root.reversibleCount = record.reversibleCount;

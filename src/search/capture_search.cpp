@@ -12,7 +12,6 @@ namespace vigil {
 
 namespace {
 
-constexpr int32_t CaptureAllowances = LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
 // ExchangeSearch gives up when taking the victim leaves the side to move
 // this far below alpha.
 constexpr int ExchangeFutility = 40;
@@ -97,7 +96,7 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
             } else {
                 // 3.6 The mover's allowance is spent; full treatment while one is left.
                 child.lineFlags &= node.sideInfo->lineFlagMask;
-                if ((child.lineFlags & CaptureAllowances) &&
+                if ((child.lineFlags & LineFlag::CaptureAllowances) &&
                     (move != node.hint() || (node.lineFlags & LineFlag::HintFullCaptures)))
                     childScore = FullCaptureChild(cx, node, child, move, capturesOnTarget, alpha, childAlpha, childLine);
                 else

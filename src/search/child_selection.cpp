@@ -19,11 +19,6 @@ constexpr int32_t KingWalkMaterial = 2400;
 // The longest win or loss, in moves, that still scores with the right sign.
 constexpr int MaxHostDistance = 4999;
 
-bool IsCastlingMove(Move move, int moverType) {
-    const int d = ToByteOf(move) - FromSquareOf(move);
-    return moverType == KingType && (d == 2 || d == -2);
-}
-
 // The host's endgame database scores the child: 0 for a draw, a win in n
 // moves 9999 - 2n, a loss in n moves -10000 + 2n.
 bool AskHost(SearchContext& cx, SearchCall& call, int& childScore) {

@@ -13,7 +13,6 @@ namespace vigil {
 
 namespace {
 
-constexpr int32_t CaptureAllowances = LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
 
 // The state of one FrontierSearch call that the per-move steps share.
 struct FrontierCall {
@@ -93,7 +92,7 @@ void CounterThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Mov
             child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
         }
     } else {
-        child.lineFlags |= CaptureAllowances;
+        child.lineFlags |= LineFlag::CaptureAllowances;
         child.lineFlags &= node.sideInfo->lineFlagMask;
     }
 }

@@ -28,12 +28,6 @@ constexpr int CeilingAboveEstimate = 50;
 
 bool HasGrandparent(const SearchNode& node) { return node.parent != nullptr && node.parent->parent != nullptr; }
 
-// A copy of the node for an internal search: same position, empty stack.
-void CopyForInternalSearch(SearchNode& copy, const SearchNode& node) {
-    copy = node;
-    copy.pendingTop = copy.pending;
-}
-
 bool IsExcluded(const Move* excluded, Move move) {
     for (const Move* p = excluded; IsMove(*p); --p)
         if (*p == move) return true;
@@ -140,7 +134,7 @@ bool EstimateAndWindow(SearchContext& cx, SearchCall& call) {
             call.bestMove = call.killers[0];
         } else {
             SearchNode copy;
-            CopyForInternalSearch(copy, node);
+            CopyWithoutStack(copy, node);
             Move copyKillers[2] = {call.killers[0], call.killers[1]};
             Move copyLine[LineLength];
             copyLine[0] = NullMove;
@@ -172,7 +166,7 @@ void LowerBoundPreSearch(SearchContext& cx, SearchCall& call) {
     SearchNode& node = call.node;
     // 5.1 The copy, with a bonus and the pre-search line flags.
     SearchNode copy;
-    CopyForInternalSearch(copy, node);
+    CopyWithoutStack(copy, node);
     copy.staticScore += 30;
     copy.lineFlags |= LineFlag::NoFrontierEvasion | LineFlag::HintFullCaptures;
     Move copyKillers[2] = {call.bestMove, NullMove};
@@ -261,7 +255,7 @@ int SearchChild(SearchContext& cx, SearchCall& call, int childBeta, int childAlp
 // search without it proposes the next move to try.
 void ProbeAlternative(SearchContext& cx, SearchNode& root, int depth, int beta, int alpha, const Move* killers) {
     SearchNode copy;
-    CopyForInternalSearch(copy, root);
+    CopyWithoutStack(copy, root);
     Move copyKillers[2] = {killers[1], NullMove};
     const Move excluded[2] = {NullMove, killers[0]};
     Move copyLine[LineLength];

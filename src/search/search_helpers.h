@@ -45,6 +45,19 @@ private:
     uint64_t toSquares_ = 0;
 };
 
+// A copy of a node for an internal search or a walk along a line: every field
+// but the move stack, which the copy starts empty.
+inline void CopyWithoutStack(SearchNode& to, const SearchNode& from) {
+    to = from;
+    to.pendingTop = to.pending;
+}
+
+// A king's move two files along its rank.
+inline bool IsCastlingMove(Move move, int moverType) {
+    const int d = ToByteOf(move) - FromSquareOf(move);
+    return moverType == KingType && (d == 2 || d == -2);
+}
+
 inline bool IsReducedTactical(const SearchNode& node) { return (node.nodeFlags & NodeFlag::ReducedTactical) != 0; }
 
 // The next move of a loop: from the stack while it holds moves, then from

@@ -153,7 +153,7 @@ void PrepareRoot(SearchContext& cx, SearchNode& root) {
     for (SideInfo* side : {&cx.board.WhiteSide, &cx.board.BlackSide}) std::fill(side->squareMoves, side->squareMoves + 128, NullMove);
     // 8. No draw adjustment yet, both capture allowances, an empty stack.
     root.lineFlags &= ~LineFlag::DrawAdjustPending;
-    root.lineFlags |= LineFlag::WhiteCaptureAllowance | LineFlag::BlackCaptureAllowance;
+    root.lineFlags |= LineFlag::CaptureAllowances;
     root.pendingTop = root.pending;
     root.genCursor = &root.sideInfo->head;
 }

@@ -19,25 +19,12 @@ namespace {
 constexpr int ThreatMargin = 55;
 // A null-move gain at least this large makes a strong threat.
 constexpr int StrongThreatGain = 150;
-constexpr int32_t SideToMoveKeyBit = static_cast<int32_t>(0x80000000u);
-
-bool IsCastling(SearchContext& cx, Move m) {
-    const int from = FromSquareOf(m);
-    const int to = ToByteOf(m);
-    return cx.board.Board[from]->type == KingType && (to - from == 2 || from - to == 2);
-}
 
 // Grade 0: a cheaper piece attacks a dearer one; 1: a strong threat; 2: any other.
 int GradeThreat(SearchContext& cx, const SearchNode& node, const SearchNode& child, int replyScore) {
     if (cx.board.Board[node.threatFrom]->pieceClass < node.threatTarget->pieceClass) return 0;
     if (cx.eval.BothKingsActive || replyScore >= child.staticScore + StrongThreatGain) return 1;
     return 2;
-}
-
-// Copies every field but the move stack, and leaves the copy's stack empty.
-void CopyWithoutStack(SearchNode& to, const SearchNode& from) {
-    to = from;
-    to.pendingTop = to.pending;
 }
 
 bool PawnOf(SearchContext& cx, int colour, Square s) {
@@ -116,7 +103,7 @@ void MakeNullMove(SearchContext& cx, SearchNode& node, SearchNode& child) {
     child.reversibleCount = node.reversibleCount + 1;
     child.savedPieceScore = 0;
     child.check = node.check;
-    child.key = node.key ^ static_cast<uint32_t>(SideToMoveKeyBit);
+    child.key = node.key ^ SideToMoveKeyBit;
 }
 
 void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
@@ -146,7 +133,7 @@ void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
     }
     // 5. No reply above the floor, an under-promotion or castling: no threat.
     const Move threat = line[0];
-    if (!IsMove(threat) || ToByteOf(threat) < 0 || IsCastling(cx, threat)) {
+    if (!IsMove(threat) || ToByteOf(threat) < 0 || IsCastlingMove(threat, cx.board.Board[FromSquareOf(threat)]->type)) {
         node.nodeFlags &= ~NodeFlag::ThreatKnown;
         node.nodeFlags |= NodeFlag::NoThreatFound;
         return;
