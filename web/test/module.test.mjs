@@ -12,3 +12,9 @@ test('the module exports EngineInit and only what its host needs', async () => {
   const own = [...exported].filter((name) => !runtime(name)).sort();
   assert.deepEqual(own, ['EngineInit', 'StartThinkTimer', 'free', 'malloc']);
 });
+
+test('the package carries the version set in CMakeLists.txt', async () => {
+  const cmake = await readFile(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+  const { version } = JSON.parse(await readFile(new URL('../package.json', import.meta.url), 'utf8'));
+  assert.equal(version, /project\(Vigil VERSION (\S+)/.exec(cmake)[1]);
+});

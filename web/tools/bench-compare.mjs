@@ -6,12 +6,9 @@
 // its share of native. Needs make build and make web; pin it to quiet cores
 // (taskset) for figures worth comparing.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { readFileSync, statSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
-import { readFileSync } from 'node:fs';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serve } from './serve.mjs';
 
 const [depth = '12', rounds = '3'] = process.argv.slice(2);
@@ -21,13 +18,7 @@ function native() { return execFileSync('build/vigil-tool', ['bench', depth], { 
 function node() { return execFileSync(process.execPath, ['web/tools/bench.mjs', 'build-wasm', depth], { encoding: 'utf8' }); }
 
 const server = await serve('build-wasm', 0);
-const profile = mkdtempSync(join(tmpdir(), 'vigil-bench-'));
-const chromiumPath = process.env.CHROMIUM ?? execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim();
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: chromiumPath, headless: true,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const context = await launchChromium();
 const page = context.pages()[0] ?? await context.newPage();
 await page.goto(`http://localhost:${server.address().port}/bench`);
 async function browser() {
@@ -52,7 +43,6 @@ for (let round = 0; round < Number(rounds); ++round) {
 }
 await context.close();
 server.close();
-rmSync(profile, { recursive: true, force: true });
 
 console.log(`bench depth ${depth}, best of ${rounds}; nodes searched: ${[...signatures].join(', ')}`);
 for (const [name, nps] of Object.entries(best))

@@ -1,15 +1,12 @@
-// The page in a real browser: Playwright drives headless Chromium (Debian's,
-// found on PATH or in $CHROMIUM; Playwright never downloads one) against the
-// built page served as make web-serve serves it.
+// The page in a real browser: Playwright drives headless Chromium
+// (tools/chromium.mjs) against the built page served as make web-serve
+// serves it.
 //   node web/test/browser/run.mjs BUILD_WEB [--screenshot FILE]
 // FILE gets a picture of a game in progress.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
+import { resolve } from 'node:path';
+import { launchChromium } from '../../tools/chromium.mjs';
 import { serve } from '../../tools/serve.mjs';
 import { readPosition } from '../../src/session.mjs';
 import { parseUci } from 'chessops/util';
@@ -18,28 +15,13 @@ const args = process.argv.slice(2);
 const folder = resolve(args.find((arg) => !arg.startsWith('--')) ?? 'build-web');
 const screenshotAt = args.includes('--screenshot') ? resolve(args[args.indexOf('--screenshot') + 1]) : null;
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try { return execFileSync('which', [name], { encoding: 'utf8' }).trim(); } catch { /* next */ }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium, or set CHROMIUM)');
-}
-
-let server, context, page, url, profile;
+let server, context, page, url;
 const consoleErrors = [];
 
 before(async () => {
   server = await serve(folder, 0);
   url = `http://localhost:${server.address().port}/`;
-  profile = mkdtempSync(join(tmpdir(), 'vigil-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
-    headless: true,
-    viewport: { width: 1180, height: 720 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  context = await launchChromium({ viewport: { width: 1180, height: 720 } });
   page = context.pages()[0] ?? await context.newPage();
   page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
   page.on('pageerror', (error) => consoleErrors.push(error.message));
@@ -53,7 +35,6 @@ before(async () => {
 after(async () => {
   await context?.close();
   server?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
 const moves = () => page.evaluate(() => document.body.dataset.moves.split(' ').filter(Boolean));
