@@ -76,7 +76,9 @@ export class EngineSession {
     this.core = new EngineCore(module, {
       line: (report) => this.onLine(report),
       currentMove: () => this.pollStop(),
+      setTimer: (ms) => this.onSetTimer(ms),
     });
+    this.moveDeadline = null;
     if (module._StartThinkTimer(this.timer.address, this.core.functions) !== 0)
       throw new Error('the engine could not start its timer thread');
     this.game = readPosition();
@@ -137,8 +139,9 @@ export class EngineSession {
       } else if (movetime !== undefined) {
         const ms = clampInteger(movetime, 1, LongestMoveTimeMs);
         this.core.setTimeControl(ExactTime, Math.ceil(ms / 1000));
-        this.timer.arm(ms);
+        this.moveDeadline = started + ms;
         this.core.go(lines, 0);
+        this.moveDeadline = null;
         this.timer.cancel();
       } else if (infinite) {
         this.core.setTimeControl(Unlimited);
@@ -154,6 +157,16 @@ export class EngineSession {
       line,
       elapsedMs: Math.round(performance.now() - started),
     };
+  }
+
+  // The engine asks for its timer at the start of a timed think and cancels
+  // it at the end. Whatever whole seconds the exact type asked for, the
+  // timer thread calls TimeUp at the think's own time, counted from the
+  // start of the think; TimeUp then stops it (the type takes no extension).
+  onSetTimer(ms) {
+    if (ms > 0 && this.moveDeadline !== null) this.timer.arm(Math.max(1, Math.round(this.moveDeadline - performance.now())));
+    else if (ms <= 0) this.timer.cancel();
+    return 0;
   }
 
   // A stop asked for since the think was: StopNow from this thread, for a
