@@ -61,8 +61,9 @@ public:
     }
 
     // The stack grows down from its top: the untouched pattern is at the
-    // bottom.
-    std::size_t StackUsed() const override {
+    // bottom. Kept out of line so that the memory checker's suppression for
+    // this read of a finished thread's stack can name it.
+    [[gnu::noinline]] std::size_t StackUsed() const override {
         if (stack_ == nullptr || started_) return 0;
         const unsigned char* bytes = static_cast<const unsigned char*>(stack_);
         std::size_t untouched = 0;
