@@ -18,18 +18,18 @@ constexpr int ExchangeFutility = 40;
 
 // Seeds the node's stack for CaptureSearch; the last push is tried first.
 void SeedCaptures(SearchContext& cx, SearchNode& node, const Move* killers) {
-    // 1. Capturing killers only.
+    // Capturing killers only.
     if (IsMove(killers[0])) {
         if (IsMove(killers[1]) && cx.board.Board[ToSquareOf(killers[1])] != cx.board.EmptyNode() && !HasHint(node))
             PushCandidate(cx, node, killers[1]);
         if (cx.board.Board[ToSquareOf(killers[0])] != cx.board.EmptyNode()) PushCandidate(cx, node, killers[0]);
     }
-    // 2. A pawn takes the piece that just moved, or the remembered reply there.
+    // A pawn takes the piece that just moved, or the remembered reply there.
     const Square last = DecodeToSquare(node.lastTo);
     PushPawnCaptureOn(cx, node, last);
-    // 3. A pawn takes the threatening piece.
+    // A pawn takes the threatening piece.
     if (HasThreat(node) && node.threatFrom != last) PushPawnCaptureOn(cx, node, node.threatFrom);
-    // 4. The inherited hint.
+    // The inherited hint.
     if (HasHint(node)) node.Push(node.hint());
 }
 
@@ -40,14 +40,14 @@ int FullCaptureChild(SearchContext& cx, SearchNode& node, SearchNode& child, Mov
                      int childAlpha, Move* childLine) {
     const Square from = FromSquareOf(move);
     const Square to = ToSquareOf(move);
-    // 1. A capture that leaves the node's threat standing carries it along.
+    // A capture that leaves the node's threat standing carries it along.
     if (HasThreat(node) && to != node.threatFrom && from != node.threatTo && capturesOnTarget) {
         child.SetHint(node.threat());
         if (node.threatTarget->type == KingType) return MaxScore;
     }
-    // 2. What the capturing piece threatens now.
+    // What the capturing piece threatens now.
     const Square t = FindThreat(cx, to, cx.board.Board[to], HasHint(child) ? ThreatsOnKing : ThreatsAboveOwnClass);
-    // 3. Full capture search, or only the exchange on this square.
+    // Full capture search, or only the exchange on this square.
     if (t == NoSquare || (HasHint(child) && (cx.board.Board[t]->type != KingType || node.threatTarget->type == KingType)))
         return CaptureSearch(cx, child, -alpha, childAlpha, node.killers, childLine);
     return ExchangeSearch(cx, child, -alpha, childAlpha, nullptr);
@@ -57,21 +57,21 @@ int FullCaptureChild(SearchContext& cx, SearchNode& node, SearchNode& child, Mov
 
 int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* killers, Move* line) {
     if (node.ply >= MaxPly) return node.staticScore;
-    // 1. Stand pat.
+    // Stand pat.
     if (node.staticScore > alpha) {
         if (node.staticScore >= beta) return node.staticScore;
         alpha = node.staticScore;
     }
     node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
-    // 2. Seed the stack.
+    // Seed the stack.
     SeedCaptures(cx, node, killers);
-    // 3. The move loop.
+    // The move loop.
     TriedList tried;
     bool collecting = true;
     SearchNode child;
     child.killers[0] = child.killers[1] = NullMove;
     Move childLine[LineLength];
-    // 3.1-3.3 Fetch; futility and duplicates.
+    // Fetch; futility and duplicates.
     const auto isFutile = [&cx, &node](const PieceNode* mover, Square from, Square to) {
         return GainIsFutile(cx, node, mover, from, to);
     };
@@ -80,7 +80,7 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
         if (!NextLoopMove<false>(cx, node, tried, collecting, NextCapture, isFutile, nullptr, m)) return alpha;
         const Move move = m.move;
         const Square to = m.to;
-        // 3.4 Play it.
+        // Play it.
         const bool capturesOnTarget = cx.board.Board[to] != cx.board.EmptyNode();
         const int moverType = m.mover->type;
         MakeMove(cx, node, move, child);
@@ -89,12 +89,12 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
         if (child.lineFlags & LineFlag::Decided) {
             childScore = child.staticScore;
         } else {
-            // 3.5 Draw cap for a mover that cannot win.
+            // Draw cap for a mover that cannot win.
             int childAlpha = -beta;
             if (ApplyDrawCap(node, child, beta, alpha, false, childAlpha) == DrawCap::Settled) {
                 childScore = 0;
             } else {
-                // 3.6 The mover's allowance is spent; full treatment while one is left.
+                // The mover's allowance is spent; full treatment while one is left.
                 child.lineFlags &= node.sideInfo->lineFlagMask;
                 if ((child.lineFlags & LineFlag::CaptureAllowances) &&
                     (move != node.hint() || (node.lineFlags & LineFlag::HintFullCaptures)))
@@ -103,7 +103,7 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
                     childScore = ExchangeSearch(cx, child, -alpha, childAlpha, nullptr);
             }
         }
-        // 3.8 Result.
+        // Result.
         UnmakeMove(cx, child);
         const int score = -childScore;
         if (score <= alpha) continue;
@@ -118,24 +118,24 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
 
 int ExchangeSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* out) {
     if (node.ply >= MaxPly) return node.staticScore;
-    // 1. Stand pat.
+    // Stand pat.
     if (node.staticScore > alpha) {
         if (node.staticScore >= beta) return node.staticScore;
         alpha = node.staticScore;
     }
-    // 2. The square of the last move and its piece.
+    // The square of the last move and its piece.
     const Square s = DecodeToSquare(node.lastTo);
     const PieceNode* victim = cx.board.Board[s];
-    // 3. Futility: the victim cannot bring the side to move near alpha.
+    // Futility: the victim cannot bring the side to move near alpha.
     if (cx.board.SideToMoveBonus + alpha - victim->score - node.staticScore >= ExchangeFutility) return alpha;
-    // 4. The attackers after the cursor, cheapest first. Each capture is
+    // The attackers after the cursor, cheapest first. Each capture is
     //    taken back before the next attacker is asked for, so the board is
     //    the same at every call and the attackers are found once.
     SearchNode child;
     child.killers[0] = NullMove;
     AttackerList attackers(cx, s, node.genCursor);
     Square attacker = attackers.Next();
-    // 5. Each attacker takes, answered by the same search.
+    // Each attacker takes, answered by the same search.
     while (attacker != NoSquare) {
         node.genCursor = cx.board.Board[attacker];
         const Move move = MakeMoveValue(attacker, s);
@@ -151,19 +151,19 @@ int ExchangeSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Mov
         }
         attacker = attackers.Next();
     }
-    // 6. No attacker left.
+    // No attacker left.
     return alpha;
 }
 
 bool ThreatStillWorks(SearchContext& cx, SearchNode& child, Move threat) {
-    // 1. The square of the move just made, and the lines to the threat's target.
+    // The square of the move just made, and the lines to the threat's target.
     const Square c = DecodeToSquare(child.lastTo);
     const int bits = AttackBits(ToSquareOf(threat) - c);
-    // 2. Neither the moved nor the captured piece bears on the target: unchanged.
+    // Neither the moved nor the captured piece bears on the target: unchanged.
     if ((cx.board.Board[c]->attackBit & bits) == 0 &&
         (child.captured == cx.board.EmptyNode() || (child.captured->attackBit & bits) == 0))
         return true;
-    // 3. Play the threat and see whether recapturing pays.
+    // Play the threat and see whether recapturing pays.
     SearchNode local;
     local.killers[0] = NullMove;
     MakeMove(cx, child, threat, local);

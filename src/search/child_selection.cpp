@@ -7,6 +7,7 @@
 #include "search/options.h"
 #include "search/capture_search.h"
 #include "search/search_call.h"
+#include "search/child_threats.h"
 #include "search/search_helpers.h"
 #include "search/search_state.h"
 #include "search/threat_search.h"
@@ -46,7 +47,7 @@ bool AskHost(SearchContext& cx, SearchCall& call, int& childScore) {
     return true;
 }
 
-// Step 11.3: which children get a full evaluation of their own.
+// Which children get a full evaluation of their own.
 bool NeedsFullEvaluation(SearchContext& cx, const SearchCall& call, Move move) {
     const SearchNode& node = call.node;
     const SearchNode& child = call.child;
@@ -64,16 +65,16 @@ bool NeedsFullEvaluation(SearchContext& cx, const SearchCall& call, Move move) {
     return recapture || child.captured->type == QueenType;
 }
 
-// Step 11: host judgement, the open-window rule and the full evaluation.
+// Host judgement, the open-window rule and the full evaluation.
 bool DeepNodeServices(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
-    // 11.1 Host judgement.
+    // Host judgement.
     if (cx.engine->BoardProbeHook != nullptr && cx.board.PieceTotal <= cx.engine->ProbePieceLimit && AskHost(cx, call, childScore)) return true;
-    // 11.2 The first move of a deep node with an open window: no reductions.
+    // The first move of a deep node with an open window: no reductions.
     if (call.alpha == -MaxScore && !call.researching) {
         call.researching = true;
         call.savedChildFlags = 0;
     }
-    // 11.3 Full evaluation of telling children; otherwise fresh tables.
+    // Full evaluation of telling children; otherwise fresh tables.
     if (NeedsFullEvaluation(cx, call, move)) {
         Evaluate(cx, call.child);
         cx.search.TablesStale = 0;
@@ -84,17 +85,10 @@ bool DeepNodeServices(SearchContext& cx, SearchCall& call, Move move, int& child
     return false;
 }
 
-// Step 12: the node's threat stays with the child unless the move defused it.
+// The node's threat stays with the child unless the move defused it.
 void CheckCarriedThreat(SearchContext& cx, SearchCall& call, Move move) {
-    SearchNode& node = call.node;
-    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(cx, call.child, call.threatCarry))
-        call.threatCarry = NullMove;
-    if (HasThreat(node) && !IsCarried(call.threatCarry) && cx.board.Board[node.threatFrom]->colour == node.otherSide) {
-        const int limit = call.childDepth > 1 ? ThreatsOnPieces : ThreatsAboveOwnClass;
-        const Square t = FindThreat(cx, node.threatFrom, cx.board.Board[node.threatFrom], limit);
-        if (t != NoSquare && (t != node.threatTo || ToSquareOf(move) == node.threatTo))
-            call.threatCarry = MakeMoveValue(node.threatFrom, t);
-    }
+    const int limit = call.childDepth > 1 ? ThreatsOnPieces : ThreatsAboveOwnClass;
+    call.threatCarry = CarriedThreatAfter(cx, call.node, call.child, call.threatCarry, ToSquareOf(move), true, limit);
 }
 
 // Seed the refuted child with the refutation (and the hint).
@@ -117,7 +111,7 @@ void SeedRefutation(SearchCall& call, Move refutation, const PieceNode* mover) {
     child.Push(refutation);
 }
 
-// Step 14: does the opponent win material on the moved piece at once?
+// Does the opponent win material on the moved piece at once?
 bool RefutationTest(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
@@ -140,7 +134,7 @@ bool RefutationTest(SearchContext& cx, SearchCall& call, Move move, int& childSc
     return false;
 }
 
-// Step 15, grading: what the moved piece threatens, or the threat still
+// Grading: what the moved piece threatens, or the threat still
 // pending from the node's hint; a threat that cannot lift the score to the
 // lower estimate gets a null window.
 void GradeChildThreat(SearchContext& cx, SearchCall& call, Move move) {
@@ -154,26 +148,17 @@ void GradeChildThreat(SearchContext& cx, SearchCall& call, Move move) {
         return;
     }
     if (!cx.eval.BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
-    if (call.researching) return;
-    if (child.staticScore + call.lowerEstimate >= ThreatGain(cx, threat)) {
-        child.threatGrade = 4;
-        child.nodeFlags |= NodeFlag::NullWindow;
-    }
+    GradeByGain(cx, child, threat, call.lowerEstimate, call.researching);
 }
 
-// Step 15: a null-move threat search, or the cheap grading.
+// A null-move threat search, or the cheap grading.
 void FindChildThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     const SearchNode* parent = node.parent;
-    if (call.childDepth <= 1) {
-        const int parentGrade = parent != nullptr ? parent->threatGrade : 0;
-        const bool nullMoveTest = (node.nodeFlags & NodeFlag::ThreatIgnored) && (parentGrade & 3) &&
-                                  FromSquareOf(move) != node.hintFrom && ToSquareOf(move) != node.hintTo;
-        if (!nullMoveTest) {
-            GradeChildThreat(cx, call, move);
-            return;
-        }
+    if (call.childDepth <= 1 && !NeedsNullMoveTest(node, move)) {
+        GradeChildThreat(cx, call, move);
+        return;
     }
     const bool grade = IsReducedTactical(node) || (HasHint(child) && child.captured == cx.board.EmptyNode() &&
                                                    call.childDepth <= 5 && !call.researching);
@@ -186,13 +171,12 @@ void FindChildThreat(SearchContext& cx, SearchCall& call, Move move) {
     ThreatSearch(cx, child, call.lowerEstimate, d);
 }
 
-// Step 16.3: a move that leaves the node's threat standing but threatens or
+// A move that leaves the node's threat standing but threatens or
 // captures in turn.
 void CounterThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
-    if (!HasHint(child) || move == node.hint()) return;
-    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != cx.board.EmptyNode())) return;
+    if (!IsCounterThreat(cx, node, child, move)) return;
     child.nodeFlags |= NodeFlag::ThreatIgnored;
     if (node.threatGrade == 4 || call.depth <= call.childDepth) return;
     if (call.researching && (call.savedChildFlags & NodeFlag::ThreatIgnored)) {
@@ -217,19 +201,19 @@ bool IsQuietForDepth(SearchContext& cx, const SearchCall& call, Move move) {
     return true;
 }
 
-// Step 16.5: a quiet move costs a second unit, and a third when it neither
+// A quiet move costs a second unit, and a third when it neither
 // raises the mover's score nor leaves it far above alpha.
 void ReduceQuietMove(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
-    // 16.5.1 The second unit.
+    // The second unit.
     call.childDepth -= 1;
     if (call.researching) return;
     if (HasHint(child) && node.threatGrade < 2) {
         if (!IsReducedTactical(child)) child.nodeFlags |= NodeFlag::NoAutoRecapture;
         child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
     }
-    // 16.5.2 One more unit.
+    // One more unit.
     if (call.childDepth + 3 <= call.depth) return;
     const bool noThreatFound = (child.nodeFlags & NodeFlag::NoThreatFound) != 0;
     const bool idle = call.childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= cx.board.SideToMoveBonus - node.staticScore &&
@@ -243,38 +227,38 @@ void ReduceQuietMove(SearchContext& cx, SearchCall& call, Move move) {
     }
 }
 
-// Step 16: extensions and reductions, in this order.
+// Extensions and reductions, in this order.
 void AdjustChildDepth(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
-    // 16.1 Checks, mate threats and promotion threats.
+    // Checks, mate threats and promotion threats.
     if (!(node.nodeFlags & NodeFlag::Extended) &&
         ((child.nodeFlags & (NodeFlag::MateThreat | NodeFlag::PromotionThreat)) || HasKingThreat(child))) {
         call.childDepth += 1;
         child.nodeFlags |= NodeFlag::Extended;
     }
-    // 16.2 Reduced tactical children lose a unit.
+    // Reduced tactical children lose a unit.
     if (IsReducedTactical(child)) {
         call.childDepth -= 1;
         child.nodeFlags &= ~NodeFlag::Extended;
     }
-    // 16.3 Counter-threats.
+    // Counter-threats.
     CounterThreat(cx, call, move);
-    // 16.4 Recaptures at the root keep the full depth.
+    // Recaptures at the root keep the full depth.
     if (IsRoot(node) && !IsReducedTactical(child) && ToSquareOf(move) == DecodeToSquare(node.lastTo))
         call.childDepth = call.depth;
-    // 16.5 Quiet moves.
+    // Quiet moves.
     if (IsQuietForDepth(cx, call, move)) {
         ReduceQuietMove(cx, call, move);
     } else if (call.childDepth > 1 && !HasThreat(child) && child.staticScore > 40 - call.alpha) {
-        // 16.6 Captures, threats and advanced pawns that leave the mover far below alpha.
+        // Captures, threats and advanced pawns that leave the mover far below alpha.
         if (cx.board.NonPawnMaterial != 0 && !call.researching) {
             call.childDepth -= 1;
             child.nodeFlags &= ~NodeFlag::Extended;
             child.nodeFlags |= NodeFlag::NullWindow;
         }
     }
-    // 16.7 Single-pawn endings.
+    // Single-pawn endings.
     if ((cx.board.NonPawnMaterial == 0 || cx.board.NonPawnMaterial == cx.board.WhiteBishopKind()->baseValue) &&
         (cx.board.WhitePawnKind()->onBoard == 1 || cx.board.BlackPawnKind()->onBoard == 1))
         PawnEndingDraws(cx, child);
@@ -283,17 +267,17 @@ void AdjustChildDepth(SearchContext& cx, SearchCall& call, Move move) {
 }  // namespace
 
 bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
-    // 11. Deep-node services.
+    // Deep-node services.
     if (call.childDepth >= 5 && DeepNodeServices(cx, call, move, childScore)) return true;
-    // 12. The carried threat.
+    // The carried threat.
     CheckCarriedThreat(cx, call, move);
-    // 13. The child's hint.
+    // The child's hint.
     call.child.SetHint(call.threatCarry);
-    // 14. Refutation test.
+    // Refutation test.
     if (call.childDepth >= 2 && !call.researching && RefutationTest(cx, call, move, childScore)) return true;
-    // 15. Threat of the child.
+    // Threat of the child.
     FindChildThreat(cx, call, move);
-    // 16. Extensions and reductions.
+    // Extensions and reductions.
     AdjustChildDepth(cx, call, move);
     return false;
 }

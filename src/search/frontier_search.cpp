@@ -6,6 +6,7 @@
 #include "eval/eval_state.h"
 #include "search/capture_search.h"
 #include "search/search.h"
+#include "search/child_threats.h"
 #include "search/search_helpers.h"
 #include "search/threat_search.h"
 
@@ -28,22 +29,15 @@ bool IsPromotionThreat(const PieceNode* piece, Square target) {
     return piece->colour > 0 ? target >= 0x70 : target < 0x10;
 }
 
-// Step 4.8: the carried threat is dropped when the move defused it, or
+// The carried threat is dropped when the move defused it, or
 // found anew for the threatening piece.
 void UpdateCarriedThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Square to) {
-    SearchNode& node = call.node;
-    if (IsCarried(call.threatCarry) && (node.threatGrade & 3) && !ThreatStillWorks(cx, child, call.threatCarry))
-        call.threatCarry = NullMove;
-    if (call.depth >= 1 && HasThreat(node) && !IsCarried(call.threatCarry) &&
-        cx.board.Board[node.threatFrom]->colour == node.otherSide) {
-        const Square t = FindThreat(cx, node.threatFrom, cx.board.Board[node.threatFrom], ThreatsAboveOwnClass);
-        if (t != NoSquare && (t != node.threatTo || to == node.threatTo))
-            call.threatCarry = MakeMoveValue(node.threatFrom, t);
-    }
+    call.threatCarry =
+        CarriedThreatAfter(cx, call.node, child, call.threatCarry, to, call.depth >= 1, ThreatsAboveOwnClass);
     child.SetHint(call.threatCarry);
 }
 
-// Step 4.9, grading: what the move threatens (only a check counts while a
+// Grading: what the move threatens (only a check counts while a
 // threat is left unanswered), or the threat still pending from the hint.
 void GradeChildThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Move move) {
     SearchNode& node = call.node;
@@ -56,31 +50,24 @@ void GradeChildThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, 
         child.threatGrade = 4;
         return;
     }
-    if (call.researching) return;
-    if (child.staticScore + call.alpha >= ThreatGain(cx, threat)) {
-        child.nodeFlags |= NodeFlag::NullWindow;
-        child.threatGrade = 4;
-    }
+    GradeByGain(cx, child, threat, call.alpha, call.researching);
 }
 
-// Step 4.9: a null-move test in threat-related nodes, else the grading.
+// A null-move test in threat-related nodes, else the grading.
 void FindChildThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Move move) {
     SearchNode& node = call.node;
-    const int parentGrade = node.parent != nullptr ? node.parent->threatGrade : 0;
-    if ((node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical) &&
-        (parentGrade & 3) && FromSquareOf(move) != node.hintFrom && ToSquareOf(move) != node.hintTo)
+    if (!(node.nodeFlags & NodeFlag::ReducedTactical) && NeedsNullMoveTest(node, move))
         ThreatSearch(cx, child, call.alpha, 0);
     else
         GradeChildThreat(cx, call, child, move);
 }
 
-// Step 4.10: a move that leaves the threat unanswered but checks is
+// A move that leaves the threat unanswered but checks is
 // extended (on a re-search) or reduced; one that counter-attacks otherwise
 // restores the opponent's capture allowance.
 void CounterThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Move move, int& childDepth) {
     SearchNode& node = call.node;
-    if (!HasHint(child) || move == node.hint()) return;
-    if (!((HasThreat(child) && child.threatFrom != node.hintTo) || child.captured != cx.board.EmptyNode())) return;
+    if (!IsCounterThreat(cx, node, child, move)) return;
     if (HasKingThreat(child)) {
         child.nodeFlags |= NodeFlag::ThreatIgnored;
         const bool parentExtended = node.parent != nullptr && (node.parent->nodeFlags & NodeFlag::Extended);
@@ -97,7 +84,7 @@ void CounterThreat(SearchContext& cx, FrontierCall& call, SearchNode& child, Mov
     }
 }
 
-// Step 4.12: an evasion that does not take the checking piece is tried with
+// An evasion that does not take the checking piece is tried with
 // a null window, and on a re-search one unit deeper.
 void EvasionExtension(SearchContext& cx, FrontierCall& call, SearchNode& child, Square to, int& childDepth, int& childAlpha,
                       bool inCheck) {
@@ -120,14 +107,14 @@ void EvasionExtension(SearchContext& cx, FrontierCall& call, SearchNode& child, 
 
 int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line) {
     if (node.ply >= MaxPly) return node.staticScore;
-    // 1. Futility margin; none at depth 1 in a node that left a threat unanswered.
+    // Futility margin; none at depth 1 in a node that left a threat unanswered.
     if (depth >= 1 && (node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical))
         node.futilityMargin = -MaxScore;
     else
         node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
-    // 2. Seed the stack.
+    // Seed the stack.
     SeedMoves(cx, node, killers, true);
-    // 3. Loop set-up.
+    // Loop set-up.
     TriedList tried;
     bool collecting = true;
     // The moves searched, counted in a local while the loop runs.
@@ -139,7 +126,7 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
     child.threatGrade = 0;
     Move childLine[LineLength];
     FrontierCall call{node, depth, alpha, false, NullMove};
-    // 4.1-4.4 Fetch; the tactical filter, futility (at depth 1 checks are
+    // Fetch; the tactical filter, futility (at depth 1 checks are
     // exempt) and duplicates. A piece other than a pawn checks only from a
     // square in its reach of the enemy king on an empty board; the board's
     // king does not move while the loop runs.
@@ -157,9 +144,9 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
         const Move move = m.move;
         const Square to = m.to;
         const int moverType = m.mover->type;
-        // 4.5 Threat carry and the in-check filter.
+        // Threat carry and the in-check filter.
         if (!CarryThreat(cx, node, m, inCheck, call.threatCarry)) continue;
-        // 4.6 Play the move.
+        // Play the move.
         call.researching = false;
         int childScore;
         for (;;) {
@@ -167,26 +154,26 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
             childLine[0] = NullMove;
             int childDepth = 0;
             if (child.lineFlags & LineFlag::Decided) {
-                // 4.7 Result known.
+                // Result known.
                 childScore = child.staticScore;
             } else {
-                // 4.8 Carried threat, and the child's hint.
+                // Carried threat, and the child's hint.
                 UpdateCarriedThreat(cx, call, child, to);
-                // 4.9 Threat of the child.
+                // Threat of the child.
                 if (depth >= 1) FindChildThreat(cx, call, child, move);
-                // 4.10 Counter-threat.
+                // Counter-threat.
                 CounterThreat(cx, call, child, move, childDepth);
-                // 4.11 Window, with the draw cap for a mover that cannot win.
+                // Window, with the draw cap for a mover that cannot win.
                 const int childBeta = -alpha;
                 int childAlpha = -beta;
                 if (ApplyDrawCap(node, child, beta, alpha, true, childAlpha) == DrawCap::Settled) {
                     childScore = 0;
                 } else {
-                    // 4.12 Evasion extension.
+                    // Evasion extension.
                     EvasionExtension(cx, call, child, to, childDepth, childAlpha, inCheck);
-                    // 4.13 Null window.
+                    // Null window.
                     if (child.nodeFlags & NodeFlag::NullWindow) childAlpha = -alpha - 1;
-                    // 4.14 Search the child.
+                    // Search the child.
                     const bool followThreat = HasThreat(child) && child.threatGrade <= 2;
                     if (childDepth > 0 || followThreat) {
                         if (followThreat) child.lineFlags |= LineFlag::HintFullCaptures;
@@ -197,7 +184,7 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
                     }
                 }
             }
-            // 4.15 Result; a null-window search that beat alpha is repeated in full.
+            // Result; a null-window search that beat alpha is repeated in full.
             UnmakeMove(cx, child);
             if (-childScore > alpha && (child.nodeFlags & NodeFlag::NullWindow)) {
                 call.researching = true;
@@ -220,7 +207,7 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
         if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.board.FutilityBase + score - node.staticScore;
         if (childScore < MaxScore) searched += 1;
     }
-    // 5. No more moves: mate or stalemate unless something was searched.
+    // No more moves: mate or stalemate unless something was searched.
     if (node.nodeFlags & NodeFlag::ReducedTactical) return alpha;
     node.movesSearched = searched;
     if (alpha == -MaxScore || searched == 0)

@@ -106,10 +106,10 @@ HashEntry* AllocateZeroedEntries(size_t count) {
 
 uint32_t AllocateTable(Engine& engine, uint32_t bytes, EntryAllocator allocate) {
     FreeTable(engine);
-    // 1. Entry count; a probe needs four slots, so four is the least.
+    // Entry count; a probe needs four slots, so four is the least.
     uint32_t count = static_cast<uint32_t>(bytes / EntryBytes);
     if (count < MinimumTableEntries) count = MinimumTableEntries;
-    // 2. Halve until the memory is there (the entries and their stamps), but
+    // Halve until the memory is there (the entries and their stamps), but
     //    never below four entries.
     HashEntry* entries = nullptr;
     uint8_t* stamps = nullptr;
@@ -123,7 +123,7 @@ uint32_t AllocateTable(Engine& engine, uint32_t bytes, EntryAllocator allocate) 
         if (count / 2 < MinimumTableEntries) return 0;
         count /= 2;
     }
-    // 3. The allocator hands back zeroed memory: the table starts clear, and
+    // The allocator hands back zeroed memory: the table starts clear, and
     //    every group carries the stamp of think 0.
     engine.TranspositionTable.entries = entries;
     engine.TranspositionTable.count = count;
@@ -182,12 +182,12 @@ HashEntry* ProbeTable(Engine& engine, HashKey hashKey, int limit) {
 
 void StartSearchPass(Engine& engine) {
     if (!HaveTable(engine)) return;
-    // 1. Clear or age.
+    // Clear or age.
     if (engine.CurrentOptions.clearHashEachThink != 0)
         ClearTable(engine);
     else
         AgeTable(engine);
-    // 2. Plant the game history as draws, from the current position back.
+    // Plant the game history as draws, from the current position back.
     for (int i = engine.RepetitionList.count - 1; i >= 0; --i) {
         HashKey hashKey = engine.RepetitionList.keys[i];
         if (HashEntry* entry = ProbeTable(engine, hashKey, HistoryDraft)) PlantHistoryEntry(*entry, hashKey);
@@ -196,7 +196,7 @@ void StartSearchPass(Engine& engine) {
 
 void EndSearchPass(Engine& engine) {
     if (!HaveTable(engine)) return;
-    // 1. Remove the planted history.
+    // Remove the planted history.
     for (int i = engine.RepetitionList.count - 1; i >= 0; --i) {
         HashEntry* entry = ProbeTable(engine, engine.RepetitionList.keys[i], HistoryDraft);
         if (entry != nullptr && entry->draft == HistoryDraft) {
@@ -204,7 +204,7 @@ void EndSearchPass(Engine& engine) {
             entry->SetMove(NullMove);
         }
     }
-    // 2. A stopped think may have left busy and on-line marks behind: all
+    // A stopped think may have left busy and on-line marks behind: all
     //    marks made so far count as cleared from now on.
     if (Load(engine.StopRequested) != 0) engine.TranspositionTable.sinceStop = 0;
 }

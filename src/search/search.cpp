@@ -36,16 +36,16 @@ bool IsExcluded(const Move* excluded, Move move) {
 
 bool ExcludesNothing(const Move* excluded) { return excluded != nullptr && !IsMove(*excluded); }
 
-// Step 3: probe the table, take what it knows, and claim the entry.
+// Probe the table, take what it knows, and claim the entry.
 // Returns true when the node's score is settled (in `result`).
 bool ProbeAndClaim(SearchContext& cx, SearchCall& call, int& result) {
     SearchNode& node = call.node;
-    // 3.1 The draft this search will store.
+    // The draft this search will store.
     call.draftWanted = (2 * (call.depth + 64) + (HasThreat(node) ? 1 : 0)) & 0xFF;
     HashEntry* entry = ProbeForNode(cx, node, call.draftWanted);
     if (entry == nullptr) return false;
     call.entry = entry;
-    // 3.2 A foreign or fresh entry has no move; an old one joins this think.
+    // A foreign or fresh entry has no move; an old one joins this think.
     const bool keyMatches = entry->Matches(HashKey{node.key, node.check});
     if (entry->draft == 0 || !keyMatches)
         entry->moveTo = static_cast<int8_t>(NoSquare);
@@ -55,14 +55,14 @@ bool ProbeAndClaim(SearchContext& cx, SearchCall& call, int& result) {
     // passant are not part of the key, and keys can collide.
     const Move hashMove = entry->move();
     const bool hasMove = keyMatches && entry->moveTo != NoSquare && IsGenerated(cx, node, hashMove);
-    // 3.3 What a matching entry gives.
-    // 3.3.1 A hash move that takes back the side's own last move with a
+    // What a matching entry gives.
+    // A hash move that takes back the side's own last move with a
     //       winning score is ignored (it would hide a repetition).
     const bool takesBack = keyMatches && node.parent != nullptr && entry->moveFrom == node.parent->lastTo &&
                            entry->moveTo == node.parent->lastFrom && node.reversibleCount >= 2 && entry->score >= 1 &&
                            !(entry->flags & HashFlag::OnLine);
     if (keyMatches && !takesBack) {
-        // 3.3.2 A deep enough entry, or a strong lower bound.
+        // A deep enough entry, or a strong lower bound.
         if (entry->draft + 8 >= call.draftWanted || (entry->score > call.beta + 50 && (entry->flags & HashFlag::LowerBound))) {
             call.hashGood = true;
             if ((node.nodeFlags & NodeFlag::NullWindow) && entry->score < call.beta && (entry->flags & HashFlag::UpperBound)) {
@@ -74,7 +74,7 @@ bool ProbeAndClaim(SearchContext& cx, SearchCall& call, int& result) {
                 call.estimate = (entry->flags & HashFlag::UpperBound) ? entry->score : MaxScore;
             }
         }
-        // 3.4 Cut-off test (never at the root).
+        // Cut-off test (never at the root).
         if ((entry->draft >= call.draftWanted || (entry->flags & HashFlag::OnLine)) && node.parent != nullptr) {
             if (hasMove) {
                 call.line[0] = hashMove;
@@ -105,7 +105,7 @@ bool ProbeAndClaim(SearchContext& cx, SearchCall& call, int& result) {
             }
         }
     }
-    // 3.5 Claim the entry for this node.
+    // Claim the entry for this node.
     if (IsReducedTactical(node)) call.draftWanted = (call.draftWanted - 1) & 0xFF;
     if (!keyMatches) {
         entry->key = node.key;
@@ -117,14 +117,14 @@ bool ProbeAndClaim(SearchContext& cx, SearchCall& call, int& result) {
     return false;
 }
 
-// Step 4: an estimate from the table, the previous iteration or a shallower
+// An estimate from the table, the previous iteration or a shallower
 // search, and the narrowed window of the root and its children.
 // Returns false when a stop arrived.
 bool EstimateAndWindow(SearchContext& cx, SearchCall& call) {
     SearchNode& node = call.node;
-    // 4.1 The caller's beta, for re-widening.
+    // The caller's beta, for re-widening.
     call.callerBeta = call.beta;
-    // 4.2 The estimate.
+    // The estimate.
     if (!call.hashGood) {
         if (call.depth <= 4) {
             call.estimate = MaxScore;
@@ -148,7 +148,7 @@ bool EstimateAndWindow(SearchContext& cx, SearchCall& call) {
             if (IsMove(copyLine[0])) call.bestMove = copyLine[0];
         }
     }
-    // 4.3 The window: narrowed around the estimate at the root and its children.
+    // The window: narrowed around the estimate at the root and its children.
     if (HasGrandparent(node) || call.alpha >= MateBound) {
         call.ceiling = MaxScore;
         return true;
@@ -160,11 +160,11 @@ bool EstimateAndWindow(SearchContext& cx, SearchCall& call) {
     return true;
 }
 
-// Step 5: a lower bound from a capture or frontier search with a bonus,
+// A lower bound from a capture or frontier search with a bonus,
 // whose best move goes on the stack; the entry is marked as on the line.
 void LowerBoundPreSearch(SearchContext& cx, SearchCall& call) {
     SearchNode& node = call.node;
-    // 5.1 The copy, with a bonus and the pre-search line flags.
+    // The copy, with a bonus and the pre-search line flags.
     SearchNode copy;
     CopyWithoutStack(copy, node);
     copy.staticScore += 30;
@@ -172,23 +172,23 @@ void LowerBoundPreSearch(SearchContext& cx, SearchCall& call) {
     Move copyKillers[2] = {call.bestMove, NullMove};
     Move copyLine[LineLength];
     copyLine[0] = NullMove;
-    // 5.2 The search.
+    // The search.
     if (call.depth > 5) {
         copy.lineFlags &= node.sideInfo->lineFlagMask;
         call.lowerEstimate = FrontierSearch(cx, copy, 1, MaxScore, call.lowerEstimate, copyKillers, copyLine);
     } else {
         call.lowerEstimate = CaptureSearch(cx, copy, MaxScore, call.lowerEstimate, copyKillers, copyLine);
     }
-    // 5.3 Its move is tried early; a mating capture goes first.
+    // Its move is tried early; a mating capture goes first.
     if (IsMove(copyLine[0]) && node.parent != nullptr) {
         node.Push(copyLine[0]);
         if (call.lowerEstimate > MateBound) call.bestMove = NullMove;
     }
-    // 5.4 The position is now on the search line.
+    // The position is now on the search line.
     if (call.entry != nullptr) call.entry->flags |= HashFlag::Busy | HashFlag::OnLine;
 }
 
-// Step 8.8: at the root, excluded moves and (from depth 7) moves that leave
+// At the root, excluded moves and (from depth 7) moves that leave
 // the king attacked score 9999 for the child; other moves are announced.
 bool RootServices(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
     SearchNode& node = call.node;
@@ -207,7 +207,7 @@ bool RootServices(SearchContext& cx, SearchCall& call, Move move, int& childScor
     return false;
 }
 
-// Step 8.17: the child's window, with the draw cap for a mover that cannot
+// The child's window, with the draw cap for a mover that cannot
 // win and the null window. Returns false when the cap settles the child at 0.
 bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
     SearchNode& node = call.node;
@@ -226,7 +226,7 @@ bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
     return true;
 }
 
-// Step 8.18: the capture, frontier or main search of the child.
+// The capture, frontier or main search of the child.
 // `pollStop` tells whether the caller must look at the stop flag (not after
 // a capture search).
 int SearchChild(SearchContext& cx, SearchCall& call, int childBeta, int childAlpha, bool& pollStop) {
@@ -269,7 +269,7 @@ void ProbeAlternative(SearchContext& cx, SearchNode& root, int depth, int beta, 
 // Returns false when a stop arrived.
 bool RootReports(SearchContext& cx, SearchCall& call, Move move, int score) {
     SearchNode& node = call.node;
-    // 10.1 A falling best move: look for the threat and an alternative.
+    // A falling best move: look for the threat and an alternative.
     if (move == call.bestMove && score <= cx.search.PreviousScore - 15) {
         Store(cx.engine->MayStop, 0);
         ThreatSearch(cx, node, -MaxScore, call.depth - 2);
@@ -281,7 +281,7 @@ bool RootReports(SearchContext& cx, SearchCall& call, Move move, int score) {
     } else if (move != call.bestMove && score < cx.search.PreviousScore) {
         Store(cx.engine->MayStop, 0);
     }
-    // 10.2 Report the line.
+    // Report the line.
     if (cx.engine->LineReportHook != nullptr) {
         AppendChildLine(call.line, call.childLine);
         cx.engine->LineReportHook(cx, call.depth, score, call.line, score >= call.beta ? 1 : 0);
@@ -289,7 +289,7 @@ bool RootReports(SearchContext& cx, SearchCall& call, Move move, int score) {
     return true;
 }
 
-// Step 12: store the result unless the entry holds something better.
+// Store the result unless the entry holds something better.
 void StoreResult(SearchContext& cx, SearchCall& call) {
     HashEntry* entry = call.entry;
     if (entry == nullptr) return;
@@ -310,16 +310,16 @@ void StoreResult(SearchContext& cx, SearchCall& call) {
 // How the search of one move ended.
 enum class MoveOutcome { Next, Cutoff, Stopped };
 
-// Steps 8.7 to 9.5 for one move, re-searching it while a null-window or
+// One move, re-searching it while a null-window or
 // narrowed search asks for it.
 MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     const Square to = ToSquareOf(move);
-    // 8.6 A fresh move.
+    // A fresh move.
     call.researching = false;
     for (;;) {
-        // 8.7 Play it. A child likely to get a main search of its own starts
+        // Play it. A child likely to get a main search of its own starts
         // loading its table slots now, while the child is selected. Below
         // depth 4 a quiet move is mostly reduced to a frontier search (one in
         // twelve gets a main search, against one capture in two), so there
@@ -331,27 +331,27 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
         }
         int childScore = 0;
         bool settled = false;
-        // 8.8 Root services.
+        // Root services.
         if (call.excluded != nullptr) settled = RootServices(cx, call, move, childScore);
-        // 8.9 A decided child.
+        // A decided child.
         call.childLine[0] = NullMove;
         if (!settled && (child.lineFlags & LineFlag::Decided)) {
             childScore = child.staticScore;
             settled = true;
         }
         if (!settled) {
-            // 8.10 One unit for the move.
+            // One unit for the move.
             call.childDepth = call.depth - 1;
-            // 8.11-8.16 Child selection.
+            // Child selection.
             settled = SelectChild(cx, call, move, childScore);
         }
         if (!settled) {
-            // 8.17 The child's window.
+            // The child's window.
             int childBeta, childAlpha;
             if (!ChildWindow(call, childBeta, childAlpha)) {
                 childScore = 0;
             } else {
-                // 8.18 Search the child.
+                // Search the child.
                 bool pollStop;
                 childScore = SearchChild(cx, call, childBeta, childAlpha, pollStop);
                 if (pollStop && Load(cx.engine->StopRequested)) {
@@ -360,40 +360,40 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
                 }
             }
         }
-        // 9.1 Take the move back; stale tables after a full evaluation.
+        // Take the move back; stale tables after a full evaluation.
         UnmakeMove(cx, child);
         if (call.fullEvalDone) {
             cx.search.TablesStale = 1;
             call.fullEvalDone = false;
         }
-        // 9.2 Not better than alpha.
+        // Not better than alpha.
         const int score = -childScore;
         if (score <= call.alpha) {
             if (childScore < MaxScore) node.movesSearched += 1;
             return MoveOutcome::Next;
         }
-        // 9.3 A null-window search beat alpha: search again in full.
+        // A null-window search beat alpha: search again in full.
         if (child.nodeFlags & NodeFlag::NullWindow) {
             call.researching = true;
             call.savedChildFlags = child.nodeFlags;
             continue;
         }
-        // 9.4 A new best move.
-        // 9.4.1 Memories.
+        // A new best move.
+        // Memories.
         RememberBetterMove(node, call.killers, move, node.parent != nullptr && to == DecodeToSquare(node.lastTo),
                            call.moverType);
-        // 9.4.2 The answer to the node's threat.
+        // The answer to the node's threat.
         if (HasThreat(node) && !HasHint(child) && to != node.threatFrom)
             node.sideInfo->squareMoves[node.threatTo + 8] = move;
-        // 9.4.3 New best.
+        // New best.
         call.line[0] = move;
         call.line[1] = NullMove;
         call.alpha = score;
-        // 9.4.4 Root reports of the first line.
+        // Root reports of the first line.
         if (IsRoot(node) && call.depth == cx.search.IterationDepth && ExcludesNothing(call.excluded) &&
             !RootReports(cx, call, move, score))
             return MoveOutcome::Stopped;
-        // 9.4.5 Inside the window, or a fail high.
+        // Inside the window, or a fail high.
         if (score < call.beta) {
             AppendChildLine(call.line, call.childLine);
             call.bound = Exact;
@@ -421,28 +421,28 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     if (node.ply >= MaxPly) return node.staticScore;
     SearchCall call{node, depth, beta, alpha, killers, line, excluded};
     call.lowerEstimate = alpha;
-    // 1. Before any move.
-    // 1.1 Futility margin, only near the frontier.
+    // Before any move.
+    // Futility margin, only near the frontier.
     if (depth <= 2 && (!(node.nodeFlags & NodeFlag::ThreatIgnored) || IsReducedTactical(node)))
         node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
     else
         node.futilityMargin = -MaxScore;
-    // 1.2 Mate distance.
+    // Mate distance.
     if (node.matedScore >= beta) return beta;
-    // 2. Seed the stack.
+    // Seed the stack.
     SeedMoves(cx, node, killers, false);
-    // 3. Table probe, cut-offs and claim.
+    // Table probe, cut-offs and claim.
     int result;
     if (excluded == nullptr && ProbeAndClaim(cx, call, result)) return result;
     if (depth >= 3) {
-        // 4. Estimate and window.
+        // Estimate and window.
         if (!EstimateAndWindow(cx, call)) return call.alpha;
-        // 5. Lower-bound pre-search.
+        // Lower-bound pre-search.
         if (!IsReducedTactical(node)) LowerBoundPreSearch(cx, call);
     }
-    // 6. The best move is tried first.
+    // The best move is tried first.
     if (IsMove(call.bestMove)) node.Push(call.bestMove);
-    // 7. Loop set-up.
+    // Loop set-up.
     TriedList tried;
     bool collecting = true;
     node.movesSearched = 0;
@@ -452,8 +452,8 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     child.matedScore = node.matedScore + 1;
     child.killers[0] = child.killers[1] = NullMove;
     child.threatGrade = 0;
-    // 8. For each move.
-    // 8.1-8.4 Fetch; the tactical filter, futility (a quiet gain below the
+    // For each move.
+    // Fetch; the tactical filter, futility (a quiet gain below the
     // margin that threatens nothing) and duplicates.
     const auto isFutile = [&cx, &node](const PieceNode* mover, Square from, Square to) {
         return node.futilityMargin >= FutilityFloor && GainIsFutile(cx, node, mover, from, to) &&
@@ -462,23 +462,23 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     LoopMove m;
     while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, &node.movesSearched, m)) {
         call.moverType = m.mover->type;
-        // 8.5 Threat carry; in check, only answers to the check.
+        // Threat carry; in check, only answers to the check.
         if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
-        // 8.6-9.5 Search the move and take its result (SearchMove).
+        // Search the move and take its result (SearchMove).
         const MoveOutcome outcome = SearchMove(cx, call, m.move);
         if (outcome == MoveOutcome::Stopped) return call.alpha;
         if (outcome == MoveOutcome::Cutoff) {
             StoreResult(cx, call);
             return call.alpha;
         }
-        // 9.6 Beta falls back to the ceiling.
+        // Beta falls back to the ceiling.
         if (call.ceiling < call.beta && call.alpha < 9000)
             call.beta = call.ceiling <= call.alpha ? call.alpha + 1 : call.ceiling;
     }
-    // 11. No more moves: mate or stalemate unless something was searched.
+    // No more moves: mate or stalemate unless something was searched.
     if (!IsReducedTactical(node) && (call.alpha == -MaxScore || node.movesSearched == 0))
         call.alpha = IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? node.matedScore : 0;
-    // 12. Store and return.
+    // Store and return.
     StoreResult(cx, call);
     return call.alpha;
 }

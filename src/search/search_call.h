@@ -47,10 +47,10 @@ struct SearchCall {
 
 inline bool IsRoot(const SearchNode& node) { return node.parent == nullptr; }
 
-// Steps 11 to 16 of the move loop for the child just made (SelectChild
-// lists them): deep-node services, the carried threat, the hint, the
-// refutation test, the child's threat, extensions and reductions. Returns
-// true when they settle the child's score without a search (in `childScore`).
+// How the move loop searches the child just made, in this order: deep-node
+// services, the carried threat, the hint, the refutation test, the child's
+// threat, extensions and reductions. Returns true when they settle the
+// child's score without a search (in `childScore`).
 bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore);
 
 }  // namespace vigil

@@ -87,50 +87,50 @@ private:
 };
 
 void ThinkRun::Prepare() {
-    // 1. Keep the probe hook; the think may switch it off.
+    // Keep the probe hook; the think may switch it off.
     savedProbeHook_ = cx.engine->BoardProbeHook;
-    // 2. A fresh clock for this think.
+    // A fresh clock for this think.
     cx.search.ThinkClock.Reset();
-    // 3. The time budget, from the side to move's game clock.
+    // The time budget, from the side to move's game clock.
     AllocateTime(*cx.engine, cx.board.RootNode.sideInfo->clock.total);
-    // 4. A small random term for the evaluation early in the game.
+    // A small random term for the evaluation early in the game.
     cx.eval.OpeningNoise = 0;
     if (cx.engine->CurrentOptions.randomOpening != 0 && cx.engine->MoveNumber <= 32) {
         const int32_t r = NextRandom(cx);
         cx.eval.OpeningNoise = cx.engine->MoveNumber <= 16 ? r * 5 / 32768 - 2 : r * 3 / 32768 - 1;
     }
-    // 5. No stop yet, no nodes yet.
+    // No stop yet, no nodes yet.
     Store(cx.engine->StopRequested, 0);
     cx.board.NodeCount = 0;
-    // 6-8. The root as a search starts from it.
+    // The root as a search starts from it.
     PrepareRoot(cx, cx.board.RootNode);
-    // 9. No best line yet; the root killers start empty.
+    // No best line yet; the root killers start empty.
     bestLine_.moves[0] = NullMove;
     rootKillers_[0] = NullMove;
-    // 10. The pull toward a draw after many reversible moves.
+    // The pull toward a draw after many reversible moves.
     SetDrawTendency();
-    // 11. The root evaluated in full: every table matches it.
+    // The root evaluated in full: every table matches it.
     Evaluate(cx, cx.board.RootNode);
     cx.search.TablesStale = 0;
-    // 12. How deep the table already knows the root.
+    // How deep the table already knows the root.
     hashDepth_ = 0;
     const HashKey rootKey{cx.board.RootNode.key, cx.board.RootNode.check};
     if (const HashEntry* entry = ProbeTable(*cx.engine, rootKey, 255); entry != nullptr && entry->Matches(rootKey))
         hashDepth_ = (entry->draft >> 1) & 0x3F;
-    // 13. Age the table and plant the game history as draws.
+    // Age the table and plant the game history as draws.
     StartSearchPass(*cx.engine);
-    // 14. The think's clock runs.
+    // The think's clock runs.
     cx.search.ThinkClock.Start();
-    // 15. Arm the host's timer, unless pondering.
+    // Arm the host's timer, unless pondering.
     if (Load(cx.engine->ThinkMode) != ThinkModeValue::Pondering && Load(cx.engine->TimerLimit) > 0 && cx.engine->TimerHook != nullptr)
         cx.engine->TimerHook(Load(cx.engine->TimerLimit), Load(cx.engine->ExtendedLimit));
-    // 16. The first depth: 3, or the fixed depth (at most 60).
+    // The first depth: 3, or the fixed depth (at most 60).
     cx.search.IterationDepth = ControlType() == TimeControlType::FixedDepth ? std::min(cx.engine->TimeControl.param1, MaxIterationDepth) : 3;
-    // 17. What the opponent threatens at the root.
+    // What the opponent threatens at the root.
     cx.board.RootNode.threatGrade = 0;
     ThreatSearch(cx, cx.board.RootNode, -MaxScore, 0);
     cx.board.RootNode.futilityMargin = -MaxScore;
-    // 18. Nothing known, nothing spent, nothing excluded.
+    // Nothing known, nothing spent, nothing excluded.
     cx.search.PreviousScore = -MaxScore;
     cx.engine->QuickMoveFactor = 10;
     Store(cx.engine->BudgetSpent, 0);
@@ -143,15 +143,15 @@ void ThinkRun::Prepare() {
 }  // namespace
 
 void PrepareRoot(SearchContext& cx, SearchNode& root) {
-    // 6. The root: no hint, no killer, no parent, mated at ply 0.
+    // The root: no hint, no killer, no parent, mated at ply 0.
     root.hintTo = NoSquare;
     root.killers[0] = NullMove;
     root.parent = nullptr;
     root.ply = 0;
     root.matedScore = MatedAtRoot;
-    // 7. No remembered replies from an earlier think.
+    // No remembered replies from an earlier think.
     for (SideInfo* side : {&cx.board.WhiteSide, &cx.board.BlackSide}) std::fill(side->squareMoves, side->squareMoves + 128, NullMove);
-    // 8. No draw adjustment yet, both capture allowances, an empty stack.
+    // No draw adjustment yet, both capture allowances, an empty stack.
     root.lineFlags &= ~LineFlag::DrawAdjustPending;
     root.lineFlags |= LineFlag::CaptureAllowances;
     root.pendingTop = root.pending;
@@ -160,7 +160,7 @@ void PrepareRoot(SearchContext& cx, SearchNode& root) {
 
 namespace {
 
-// Step 10 of ThinkRun::Prepare.
+// The pull toward a draw after many reversible moves (part of the preparation).
 void ThinkRun::SetDrawTendency() {
     const int32_t count = cx.board.RootNode.reversibleCount;
     cx.eval.DrawTendency = count > 20 ? 2 * count - 40 : 0;
@@ -181,63 +181,63 @@ int ThinkRun::SearchRoot(int beta, int alpha, Move* killers, Move* line, const M
 }
 
 bool ThinkRun::Iterate() {
-    // 1. A new iteration: announce a deep one and renew the root's threat.
+    // A new iteration: announce a deep one and renew the root's threat.
     cx.search.LinesDone = 0;
     if (cx.search.IterationDepth > 4) {
         if (cx.search.IterationDepth > 6 && cx.engine->CurrentMoveHook != nullptr) cx.engine->CurrentMoveHook(cx.search.IterationDepth, nullptr);
         ThreatSearch(cx, cx.board.RootNode, -MaxScore, cx.search.IterationDepth - 4);
     }
-    // 2. The first line, with nothing excluded.
+    // The first line, with nothing excluded.
     score_ = Stopped() ? -MaxScore
                        : SearchRoot(MaxScore, RootFloor(), rootKillers_, bestLine_.moves, &excluded_[0]);
-    // 3. Stopped: keep a score that found a move, else the last iteration's.
+    // Stopped: keep a score that found a move, else the last iteration's.
     if (Stopped()) {
         if (score_ <= RootFloor()) score_ = previousIterationScore_;
         return true;
     }
-    // 4. Nothing above the floor: no move is offered.
+    // Nothing above the floor: no move is offered.
     if (score_ <= RootFloor()) bestLine_.moves[0] = NullMove;
-    // 5. In multi-line mode the first line is reported here.
+    // In multi-line mode the first line is reported here.
     if (lines_ > 1 && cx.engine->LineReportHook != nullptr) cx.engine->LineReportHook(cx, cx.search.IterationDepth, score_, bestLine_.moves, 0);
-    // 6. A shallow promotion or pawn move to the back rank: no more probes.
+    // A shallow promotion or pawn move to the back rank: no more probes.
     if (cx.search.IterationDepth < 6 && IsPawnMoveToLastRank(cx, BestMove())) cx.engine->BoardProbeHook = nullptr;
-    // 7. The move count, and the best move as the first excluded one.
+    // The move count, and the best move as the first excluded one.
     moveCount_ = cx.board.RootNode.movesSearched;
     excluded_[1] = BestMove();
     excludedTop_ = 1;
     cx.search.LinesDone = 1;
-    // 8. Further lines, each without the earlier lines' moves.
+    // Further lines, each without the earlier lines' moves.
     SearchFurtherLines();
-    // 9. Decided: fixed depth, no move, a mate, the depth cap, one move.
+    // Decided: fixed depth, no move, a mate, the depth cap, one move.
     if (IsDecided()) return true;
-    // 10. The share of the target time used so far, in percent.
+    // The share of the target time used so far, in percent.
     usedPercent_ = static_cast<int64_t>(cx.search.ThinkClock.Elapsed()) * 100 / cx.engine->TargetTime;
-    // 11. Early in the time: is the best move far ahead of all others?
+    // Early in the time: is the best move far ahead of all others?
     if (usedPercent_ < 5 && score_ > cx.engine->QuickMoveThreshold && ControlType() != TimeControlType::ExactTime && lines_ == 1)
         VerifyQuickMove();
-    // 12. Stopped during the verification.
+    // Stopped during the verification.
     if (Stopped()) return true;
-    // 13. A completed iteration: the think may stop at once from now on.
+    // A completed iteration: the think may stop at once from now on.
     Store(cx.engine->MayStop, 1);
-    // 14. Weigh the share used by a quick move and falling or bad scores.
+    // Weigh the share used by a quick move and falling or bad scores.
     AdjustUsedShare();
-    // 15. This iteration's score is the one to compare with.
+    // This iteration's score is the one to compare with.
     cx.search.PreviousScore = score_;
-    // 16. Enough time used: stop, unless pondering or on the exact clock.
+    // Enough time used: stop, unless pondering or on the exact clock.
     if (usedPercent_ >= 60) {
         Store(cx.engine->BudgetSpent, 1);
         if (Load(cx.engine->ThinkMode) != ThinkModeValue::Pondering && ControlType() != TimeControlType::ExactTime) return true;
     }
-    // 17. One to three units deeper.
+    // One to three units deeper.
     NextDepth();
-    // 18. Remember the score; the root's stack and generator start afresh.
+    // Remember the score; the root's stack and generator start afresh.
     previousIterationScore_ = score_;
     cx.board.RootNode.pendingTop = cx.board.RootNode.pending;
     cx.board.RootNode.genCursor = &cx.board.RootNode.sideInfo->head;
     return false;
 }
 
-// Step 8 of ThinkRun::Iterate.
+// Further lines of a multi-line think, each without the earlier lines' moves.
 void ThinkRun::SearchFurtherLines() {
     int32_t previousLineScore = score_;
     while (cx.search.LinesDone < lines_ && !Stopped() && cx.board.RootNode.movesSearched > 1) {
@@ -253,7 +253,7 @@ void ThinkRun::SearchFurtherLines() {
     }
 }
 
-// Step 9 of ThinkRun::Iterate.
+// Whether the iteration just completed decides the think.
 bool ThinkRun::IsDecided() const {
     if (ControlType() == TimeControlType::FixedDepth) return true;
     if (BestMove() == NullMove && RootFloor() == -MaxScore) return true;
@@ -262,22 +262,22 @@ bool ThinkRun::IsDecided() const {
     return moveCount_ == 1 && score_ > cx.engine->QuickMoveThreshold;
 }
 
-// Step 11 of ThinkRun::Iterate.
+// Early in the time: is the best move far ahead of all others?
 void ThinkRun::VerifyQuickMove() {
-    // 11.1 The verification reports nothing.
+    // The verification reports nothing.
     const LineReportFunction savedReportHook = cx.engine->LineReportHook;
     cx.engine->LineReportHook = nullptr;
-    // 11.2 Every other move, searched with a narrow window below the best score.
+    // Every other move, searched with a narrow window below the best score.
     KillerPair killers;
     LineBuffer spareLine;
     const Move bestOnly[2] = {NullMove, BestMove()};
     const int32_t u = SearchRoot(score_ - 70, score_ - 151, killers.moves, spareLine.moves, &bestOnly[1]);
     cx.engine->LineReportHook = savedReportHook;
-    // 11.3 The verified move; is it a recapture of the last game move's capture?
+    // The verified move; is it a recapture of the last game move's capture?
     verifiedMove_ = BestMove();
     const PieceNode* captured = cx.board.RootNode.captured;
     const bool recapture = captured != cx.board.EmptyNode() && ToSquareOf(BestMove()) == captured->square - 8;
-    // 11.4 The further ahead, the sooner the move is played.
+    // The further ahead, the sooner the move is played.
     const int32_t lead = score_ - u;
     if (lead >= 150) {
         cx.engine->QuickMoveFactor = recapture ? 50 : 30;
@@ -290,7 +290,7 @@ void ThinkRun::VerifyQuickMove() {
     }
 }
 
-// Step 14 of ThinkRun::Iterate.
+// The share of time used, weighed for a quick move and a falling or bad score.
 void ThinkRun::AdjustUsedShare() {
     const bool perMoveType = ControlType() == TimeControlType::AverageTime || ControlType() == TimeControlType::ExactTime;
     if (BestMove() == verifiedMove_ && cx.engine->QuickMoveFactor != 10 && score_ >= verifiedThreshold_)
@@ -299,7 +299,7 @@ void ThinkRun::AdjustUsedShare() {
     if (score_ < -50 && !perMoveType) usedPercent_ = usedPercent_ * 3 / 4;
 }
 
-// Step 17 of ThinkRun::Iterate.
+// One to three units deeper.
 void ThinkRun::NextDepth() {
     const int32_t oldDepth = cx.search.IterationDepth;
     cx.search.IterationDepth += 1;
@@ -308,14 +308,14 @@ void ThinkRun::NextDepth() {
 }
 
 int ThinkRun::Finish() {
-    // E1. A single-line think reports its best line once more at the end.
+    // A single-line think reports its best line once more at the end.
     if (lines_ == 1 && cx.engine->LineReportHook != nullptr && BestMove() != NullMove)
         cx.engine->LineReportHook(cx, cx.search.IterationDepth, score_, bestLine_.moves, 0);
-    // E2. Take the game history out of the table again.
+    // Take the game history out of the table again.
     EndSearchPass(*cx.engine);
-    // E3. The probe hook as it was.
+    // The probe hook as it was.
     cx.engine->BoardProbeHook = savedProbeHook_;
-    // E4. Cancel the host's timer.
+    // Cancel the host's timer.
     return cx.engine->TimerHook != nullptr ? cx.engine->TimerHook(0, 0) : 0;
 }
 

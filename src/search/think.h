@@ -15,8 +15,7 @@ namespace vigil {
 // first move of every line above a bottom entry, 100 moves in all.
 constexpr int MaxThinkLines = 99;
 
-// Steps 6 to 8 of a think's preparation: the root as a search starts from
-// it (no hint, no killer, no parent, mated at ply 0, no remembered replies,
+// The root as a search starts from it, as a think prepares it (no hint, no killer, no parent, mated at ply 0, no remembered replies,
 // no draw adjustment yet, both capture allowances, an empty stack).
 void PrepareRoot(SearchContext& cx, SearchNode& root);
 

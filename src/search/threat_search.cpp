@@ -32,21 +32,21 @@ bool PawnOf(SearchContext& cx, int colour, Square s) {
 }
 
 bool WhiteSinglePawnDraw(SearchContext& cx, Square p, Square wk, Square bk) {
-    // 1. The pawn can capture: no rule applies.
+    // The pawn can capture: no rule applies.
     if (PawnOf(cx, Black, p + 15) || PawnOf(cx, Black, p + 17)) return false;
     const bool bishopOn = cx.board.NonPawnMaterial != 0;
     if (bishopOn) {
-        // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
+        // Only the pawn's own bishop, of the wrong colour, with the defender ahead.
         if (cx.board.WhiteBishopKind()->onBoard == 0) return false;
         const Square b = cx.board.WhiteSide.head.next->next->square;
         if ((b + (b >> 4) + p) & 1) return false;
         if (!(bk >= 0x70 || RankOf(wk) < RankOf(bk))) return false;
     } else {
-        // 3. The defending king right in front of the pawn.
+        // The defending king right in front of the pawn.
         if (bk == p + 16 && bk < 0x70) return true;
         if (bk == p + 32 && bk < 0x70 && cx.board.BlackPawnKind()->onBoard == 0) return true;
     }
-    // 4. Rook pawns.
+    // Rook pawns.
     if (bk - p < 14) return false;
     if (FileOf(p) == 0)
         return FileOf(bk) <= 1 || (!bishopOn && FileOf(bk) == 2 && FileOf(wk) == 0 && wk > p);
@@ -56,21 +56,21 @@ bool WhiteSinglePawnDraw(SearchContext& cx, Square p, Square wk, Square bk) {
 }
 
 bool BlackSinglePawnDraw(SearchContext& cx, Square p, Square wk, Square bk) {
-    // 1. The pawn can capture: no rule applies.
+    // The pawn can capture: no rule applies.
     if (PawnOf(cx, White, p - 15) || PawnOf(cx, White, p - 17)) return false;
     const bool bishopOn = cx.board.NonPawnMaterial != 0;
     if (bishopOn) {
-        // 2. Only the pawn's own bishop, of the wrong colour, with the defender ahead.
+        // Only the pawn's own bishop, of the wrong colour, with the defender ahead.
         if (cx.board.BlackBishopKind()->onBoard == 0) return false;
         const Square b = cx.board.BlackSide.head.next->next->square;
         if (((b + (b >> 4) + p) & 1) == 0) return false;
         if (!(wk < 0x10 || RankOf(wk) < RankOf(bk))) return false;
     } else {
-        // 3. The defending king right in front of the pawn.
+        // The defending king right in front of the pawn.
         if (wk == p - 16 && wk >= 16) return true;
         if (wk == p - 32 && wk >= 16 && cx.board.WhitePawnKind()->onBoard == 0) return true;
     }
-    // 4. Rook pawns.
+    // Rook pawns.
     if (p - wk < 14) return false;
     if (FileOf(p) == 0)
         return FileOf(wk) <= 1 || (!bishopOn && FileOf(wk) == 2 && FileOf(bk) == 0 && bk < p);
@@ -107,9 +107,9 @@ void MakeNullMove(SearchContext& cx, SearchNode& node, SearchNode& child) {
 }
 
 void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
-    // 1. A decided node has no threat to find.
+    // A decided node has no threat to find.
     if (node.lineFlags & LineFlag::Decided) return;
-    // 2. Pass the move.
+    // Pass the move.
     SearchNode child;
     child.killers[0] = child.killers[1] = NullMove;
     child.threatGrade = 0;
@@ -117,9 +117,9 @@ void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
-    // 3. A reply must beat the opponent's static score by a margin.
+    // A reply must beat the opponent's static score by a margin.
     floor = std::max(floor, child.staticScore + ThreatMargin);
-    // 4. Search the opponent's best reply.
+    // Search the opponent's best reply.
     int reply;
     if (depth == 0) {
         reply = CaptureSearch(cx, child, MaxScore, floor, killers, line);
@@ -131,14 +131,14 @@ void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
         child.lineFlags &= child.sideInfo->lineFlagMask;
         reply = FrontierSearch(cx, child, depth, MaxScore, floor, killers, line);
     }
-    // 5. No reply above the floor, an under-promotion or castling: no threat.
+    // No reply above the floor, an under-promotion or castling: no threat.
     const Move threat = line[0];
     if (!IsMove(threat) || ToByteOf(threat) < 0 || IsCastlingMove(threat, cx.board.Board[FromSquareOf(threat)]->type)) {
         node.nodeFlags &= ~NodeFlag::ThreatKnown;
         node.nodeFlags |= NodeFlag::NoThreatFound;
         return;
     }
-    // 6. Record the threat and grade it.
+    // Record the threat and grade it.
     node.SetThreat(threat);
     node.threatTarget = cx.board.Board[node.threatTo];
     node.nodeFlags |= NodeFlag::ThreatKnown;
@@ -150,10 +150,10 @@ void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
 }
 
 void ReevaluateLine(SearchContext& cx, SearchNode& node) {
-    // 1. Nothing to do while the tables match the line.
+    // Nothing to do while the tables match the line.
     if (!cx.search.TablesStale) return;
     cx.search.TablesStale = 0;
-    // 2. Climb to the nearest fully evaluated ancestor, taking the moves back.
+    // Climb to the nearest fully evaluated ancestor, taking the moves back.
     SearchNode* path[MaxPly + 2];
     path[0] = &node;
     int i = 0;
@@ -166,11 +166,11 @@ void ReevaluateLine(SearchContext& cx, SearchNode& node) {
             if (path[i]->nodeFlags & NodeFlag::FullyEvaluated) break;
         }
     }
-    // 3. Rebuild the tables at the anchor.
+    // Rebuild the tables at the anchor.
     SearchNode current;
     CopyWithoutStack(current, *path[i]);
     Evaluate(cx, current);
-    // 4. Replay the line; each replayed node keeps its real parent, so the
+    // Replay the line; each replayed node keeps its real parent, so the
     //    reversal test looks at the real grandparent.
     SearchNode next;
     for (int j = i - 1; j >= 0; --j) {
@@ -182,7 +182,7 @@ void ReevaluateLine(SearchContext& cx, SearchNode& node) {
         CopyWithoutStack(current, next);
         current.parent = path[j]->parent;
     }
-    // 5. The node takes the refreshed score.
+    // The node takes the refreshed score.
     node.staticScore = current.staticScore;
     node.savedPieceScore = current.savedPieceScore;
 }
