@@ -100,6 +100,12 @@ describe('Vigil in a worker', () => {
     assert.equal(result.bestMove, null);
   });
 
+  test('a new game takes the table size it is given', async () => {
+    const { hashBytes } = await vigil.newGame({ hashBytes: 1 << 20 });
+    assert.ok(hashBytes > 0 && hashBytes <= 1 << 20 && hashBytes % 12 === 0, `${hashBytes} bytes`);
+    assert.ok((await vigil.newGame()).hashBytes > 1 << 20);
+  });
+
   test('a new game clears the table: the same think searches the same tree', async () => {
     const nodes = [];
     for (let i = 0; i < 2; ++i) {

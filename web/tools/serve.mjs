@@ -17,8 +17,11 @@ const Types = {
   '.json': 'application/json',
 };
 
-export function serve(folder, port = 0) {
+// `isolated: false` leaves the two headers out (the tests show what a page
+// served so says).
+export function serve(folder, port = 0, { isolated = true } = {}) {
   const root = resolve(folder);
+  const headers = isolated ? IsolationHeaders : {};
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
@@ -28,10 +31,10 @@ export function serve(folder, port = 0) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': Types[extname(file)] ?? 'application/octet-stream', ...IsolationHeaders });
+      response.writeHead(200, { 'Content-Type': Types[extname(file)] ?? 'application/octet-stream', ...headers });
       response.end(body);
     } catch {
-      response.writeHead(404, IsolationHeaders).end('not found');
+      response.writeHead(404, headers).end('not found');
     }
   });
   return new Promise((done, fail) => {

@@ -25,8 +25,8 @@ before(async () => {
   page = context.pages()[0] ?? await context.newPage();
   page.on('console', (message) => { if (message.type() === 'error') consoleErrors.push(message.text()); });
   page.on('pageerror', (error) => consoleErrors.push(error.message));
-  // The page must need nothing but its own server.
-  await context.route((target) => !target.href.startsWith(url), (route) => {
+  // The page must need nothing but its own servers.
+  await context.route((target) => target.hostname !== 'localhost', (route) => {
     consoleErrors.push(`request outside the page's server: ${route.request().url()}`);
     return route.abort();
   });
@@ -161,4 +161,21 @@ test('a malformed position text is refused with a message, and the position stay
   assert.equal(await page.textContent('#position-error'), '');
   assert.equal(await page.getAttribute('body', 'data-fen'), sound);
   assert.deepEqual(consoleErrors, []);
+});
+
+test('served without cross-origin isolation, the page says why the engine cannot start', async () => {
+  const plain = await serve(folder, 0, { isolated: false });
+  const other = await context.newPage();
+  const errors = [];
+  other.on('pageerror', (error) => errors.push(error.message));
+  try {
+    await other.goto(`http://localhost:${plain.address().port}/`);
+    await other.waitForSelector('body[data-engine]');
+    assert.equal(await other.getAttribute('body', 'data-engine'), 'failed');
+    assert.match(await other.textContent('#engine-state'), /cross-origin isolated/);
+    assert.deepEqual(errors, []);
+  } finally {
+    await other.close();
+    plain.close();
+  }
 });
