@@ -280,6 +280,8 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs EM_CACHE=$(CURDIR)/build-emcache EM_FROZEN
 WEB_PORT ?= 8080
 WEB_ENGINE_FILES = vigil-engine.mjs vigil-engine.wasm vigil-engine.worker.js
 web: web/node_modules/.package-lock.json
+	@command -v emcmake >/dev/null && [ -d /usr/share/nodejs/acorn ] || \
+	  { echo "make web needs Debian's emscripten and node-acorn: apt-get install emscripten node-acorn"; exit 1; }
 	$(WEB_ENV) emcmake cmake -S . -B build-wasm -DCMAKE_BUILD_TYPE=Release -DVIGIL_UNIT_TESTS=OFF
 	$(WEB_ENV) cmake --build build-wasm -j $(JOBS) --target vigil-engine vigil-tool
 	mkdir -p web/dist && cp $(addprefix build-wasm/,$(WEB_ENGINE_FILES)) web/dist/
