@@ -173,20 +173,22 @@ void FindChildThreat(SearchContext& cx, SearchCall& call, Move move) {
 
 // A move that leaves the node's threat standing but threatens or
 // captures in turn.
-void CounterThreat(SearchContext& cx, SearchCall& call, Move move) {
+// Returns the child's depth.
+int CounterThreat(SearchContext& cx, SearchCall& call, Move move, int childDepth) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
-    if (!IsCounterThreat(cx, node, child, move)) return;
+    if (!IsCounterThreat(cx, node, child, move)) return childDepth;
     child.nodeFlags |= NodeFlag::ThreatIgnored;
-    if (node.threatGrade == 4 || call.depth <= call.childDepth) return;
+    if (node.threatGrade == 4 || call.depth <= childDepth) return childDepth;
     if (call.researching && (call.savedChildFlags & NodeFlag::ThreatIgnored)) {
         if ((node.nodeFlags & NodeFlag::Extended) == 0) {
-            call.childDepth = call.depth;
             child.nodeFlags |= NodeFlag::Extended;
+            return call.depth;
         }
     } else {
         child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
     }
+    return childDepth;
 }
 
 bool IsQuietForDepth(SearchContext& cx, const SearchCall& call, Move move) {
@@ -203,57 +205,59 @@ bool IsQuietForDepth(SearchContext& cx, const SearchCall& call, Move move) {
 
 // A quiet move costs a second unit, and a third when it neither
 // raises the mover's score nor leaves it far above alpha.
-void ReduceQuietMove(SearchContext& cx, SearchCall& call, Move move) {
+int ReduceQuietMove(SearchContext& cx, SearchCall& call, Move move, int childDepth) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     // The second unit.
-    call.childDepth -= 1;
-    if (call.researching) return;
+    childDepth -= 1;
+    if (call.researching) return childDepth;
     if (HasHint(child) && node.threatGrade < 2) {
         if (!IsReducedTactical(child)) child.nodeFlags |= NodeFlag::NoAutoRecapture;
         child.nodeFlags |= NodeFlag::ReducedTactical | NodeFlag::NullWindow;
     }
     // One more unit.
-    if (call.childDepth + 3 <= call.depth) return;
+    if (childDepth + 3 <= call.depth) return childDepth;
     const bool noThreatFound = (child.nodeFlags & NodeFlag::NoThreatFound) != 0;
-    const bool idle = call.childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= cx.board.SideToMoveBonus - node.staticScore &&
+    const bool idle = childDepth > (noThreatFound ? 0 : 1) && child.staticScore >= cx.board.SideToMoveBonus - node.staticScore &&
                       child.staticScore >= -10 - call.alpha;
-    const bool hopeless = call.childDepth > 1 && noThreatFound && child.staticScore > 40 - call.alpha && cx.board.NonPawnMaterial != 0;
+    const bool hopeless = childDepth > 1 && noThreatFound && child.staticScore > 40 - call.alpha && cx.board.NonPawnMaterial != 0;
     const bool kingWalk = call.moverType == KingType && !IsCastlingMove(move, call.moverType) &&
                           cx.board.NonPawnMaterial >= KingWalkMaterial;
     if (idle || hopeless || kingWalk) {
         child.nodeFlags |= NodeFlag::NullWindow;
-        call.childDepth -= 1;
+        childDepth -= 1;
     }
+    return childDepth;
 }
 
-// Extensions and reductions, in this order.
-void AdjustChildDepth(SearchContext& cx, SearchCall& call, Move move) {
+// Extensions and reductions, in this order. Returns the child's depth.
+int AdjustedChildDepth(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
+    int childDepth = call.childDepth;
     // Checks, mate threats and promotion threats.
     if (!(node.nodeFlags & NodeFlag::Extended) &&
         ((child.nodeFlags & (NodeFlag::MateThreat | NodeFlag::PromotionThreat)) || HasKingThreat(child))) {
-        call.childDepth += 1;
+        childDepth += 1;
         child.nodeFlags |= NodeFlag::Extended;
     }
     // Reduced tactical children lose a unit.
     if (IsReducedTactical(child)) {
-        call.childDepth -= 1;
+        childDepth -= 1;
         child.nodeFlags &= ~NodeFlag::Extended;
     }
     // Counter-threats.
-    CounterThreat(cx, call, move);
+    childDepth = CounterThreat(cx, call, move, childDepth);
     // Recaptures at the root keep the full depth.
     if (IsRoot(node) && !IsReducedTactical(child) && ToSquareOf(move) == DecodeToSquare(node.lastTo))
-        call.childDepth = call.depth;
+        childDepth = call.depth;
     // Quiet moves.
     if (IsQuietForDepth(cx, call, move)) {
-        ReduceQuietMove(cx, call, move);
-    } else if (call.childDepth > 1 && !HasThreat(child) && child.staticScore > 40 - call.alpha) {
+        childDepth = ReduceQuietMove(cx, call, move, childDepth);
+    } else if (childDepth > 1 && !HasThreat(child) && child.staticScore > 40 - call.alpha) {
         // Captures, threats and advanced pawns that leave the mover far below alpha.
         if (cx.board.NonPawnMaterial != 0 && !call.researching) {
-            call.childDepth -= 1;
+            childDepth -= 1;
             child.nodeFlags &= ~NodeFlag::Extended;
             child.nodeFlags |= NodeFlag::NullWindow;
         }
@@ -262,6 +266,7 @@ void AdjustChildDepth(SearchContext& cx, SearchCall& call, Move move) {
     if ((cx.board.NonPawnMaterial == 0 || cx.board.NonPawnMaterial == cx.board.WhiteBishopKind()->baseValue) &&
         (cx.board.WhitePawnKind()->onBoard == 1 || cx.board.BlackPawnKind()->onBoard == 1))
         PawnEndingDraws(cx, child);
+    return childDepth;
 }
 
 }  // namespace
@@ -278,7 +283,7 @@ bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore
     // Threat of the child.
     FindChildThreat(cx, call, move);
     // Extensions and reductions.
-    AdjustChildDepth(cx, call, move);
+    call.childDepth = AdjustedChildDepth(cx, call, move);
     return false;
 }
 

@@ -238,17 +238,18 @@ int SearchChild(SearchContext& cx, SearchCall& call, int childBeta, int childAlp
     pollStop = true;
     // The last piece left the board: pawn endings are searched deeper,
     // a promotion in one shallower.
+    int depth = call.childDepth;
     if (child.nodeFlags & NodeFlag::PawnEndingBoundary) {
         if (cx.board.NonPawnMaterial == 0)
-            call.childDepth += 3 + (child.captured->type == QueenType ? 1 : 0);
+            depth += 3 + (child.captured->type == QueenType ? 1 : 0);
         else
-            call.childDepth -= 4;
+            depth -= 4;
     }
-    if (call.childDepth >= 2) {
+    if (depth >= 2) {
         UpdateHashKey(cx, child);
-        return Search(cx, child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine, nullptr);
+        return Search(cx, child, depth, childBeta, childAlpha, node.killers, call.childLine, nullptr);
     }
-    return FrontierSearch(cx, child, call.childDepth, childBeta, childAlpha, node.killers, call.childLine);
+    return FrontierSearch(cx, child, depth, childBeta, childAlpha, node.killers, call.childLine);
 }
 
 // ProbeAlternative: when the best root move's score falls, a shallower
