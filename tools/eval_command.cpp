@@ -98,7 +98,7 @@ void PrintJson(int32_t score) {
         "\"FutilityBase\":%d,\"PassedPawnTable\":\"%s\",\"OpenFileBonus\":%d,\"HalfOpenFileBonus\":%d,"
         "\"NonPawnMaterial\":%d,\"lineFlags\":%d}",
         cx.eval.QueensOn, cx.eval.WhiteKingActive, cx.eval.BlackKingActive, cx.eval.BothKingsActive, IndexOfSquare(cx.eval.WhiteKingHome),
-        IndexOfSquare(cx.eval.BlackKingHome), cx.board.CastlingBonus, cx.board.SideToMoveBonus, cx.board.FutilityBase, PassedTableName(), cx.board.OpenFileBonus,
+        IndexOfSquare(cx.eval.BlackKingHome), cx.board.CastlingBonus, cx.board.SideToMoveBonus, cx.eval.FutilityBase, PassedTableName(), cx.board.OpenFileBonus,
         cx.board.HalfOpenFileBonus, cx.board.NonPawnMaterial, cx.board.RootNode.lineFlags);
     PrintPieces();
     std::printf("}\n");
@@ -127,7 +127,7 @@ void PrintSummary(int32_t score) {
                 SquareName(cx.eval.BlackKingHome).c_str());
     std::printf("passed-pawn table     %s\n", PassedTableName());
     std::printf("castling bonus %d, side-to-move bonus %d, futility base %d, file bonus open %d / half-open %d\n",
-                cx.board.CastlingBonus, cx.board.SideToMoveBonus, cx.board.FutilityBase, cx.board.OpenFileBonus, cx.board.HalfOpenFileBonus);
+                cx.board.CastlingBonus, cx.board.SideToMoveBonus, cx.eval.FutilityBase, cx.board.OpenFileBonus, cx.board.HalfOpenFileBonus);
     std::printf("values               ");
     for (int i = 0; TableLetters[i]; ++i)
         std::printf(" %c=%d", TableLetters[i], KindOfLetter(TableLetters[i])->currentValue);

@@ -151,8 +151,6 @@ struct BoardState {
     int32_t DrawAdjustment;
     // Bonus for a king that castles (also added by the move that castles).
     int32_t CastlingBonus;
-    // Base of the search's futility margin.
-    int32_t FutilityBase;
     // Incremental terms (incremental.h), rebuilt by the full evaluation. Rook
     // bonus on a file without own pawns: open when the enemy has none there
     // either, half-open otherwise.

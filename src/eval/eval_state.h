@@ -130,6 +130,9 @@ struct EvalState {
     // Per-square BoardFlag bits.
     uint16_t BoardFlags[128] = {};
 
+    // Base of the search's futility margin, by phase.
+    int32_t FutilityBase = 0;
+
     // Set by the think: a small random offset (-2..2) added to the
     // side-to-move bonus early in a game, and the strength of the pull
     // toward a draw score after many reversible moves.

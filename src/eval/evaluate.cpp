@@ -53,7 +53,7 @@ void Evaluate(EvalContext& cx, SearchNode& node) {
     // 6. Phase outputs.
     const bool middlegame = IsMiddlegame(cx.board);
     cx.board.SideToMoveBonus = (middlegame ? 27 : 11) + cx.eval.OpeningNoise;
-    cx.board.FutilityBase = middlegame ? 17 : 1;
+    cx.eval.FutilityBase = middlegame ? 17 : 1;
     // 7. Half the side-to-move bonus (division truncates toward zero).
     node.staticScore += cx.board.SideToMoveBonus / 2;
     // 8. Draw adjustment while one is pending on this line.

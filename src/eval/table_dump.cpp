@@ -30,10 +30,10 @@ void AppendBoardTables(std::string& out, const BoardState& board) {
         const int32_t values[3] = {node.square, node.score, node.currentValue};
         AppendLine(out, "node square, score and value", values, 3);
     }
-    const int32_t outputs[9] = {board.NonPawnMaterial, board.PieceTotal, board.EngineColour,
+    const int32_t outputs[8] = {board.NonPawnMaterial, board.PieceTotal,     board.EngineColour,
                                 board.SideToMoveBonus, board.DrawAdjustment, board.CastlingBonus,
-                                board.FutilityBase,    board.OpenFileBonus, board.HalfOpenFileBonus};
-    AppendLine(out, "material and outputs", outputs, 9);
+                                board.OpenFileBonus,   board.HalfOpenFileBonus};
+    AppendLine(out, "material and outputs", outputs, 8);
     AppendLine(out, "isolated pawn penalty", &board.IsolatedPawnPenalty[0][0], 16);
     AppendLine(out, "isolated group penalty", &board.IsolatedGroupPenalty[0][0], 16);
     for (const SideInfo* side : {&board.WhiteSide, &board.BlackSide}) {
@@ -63,8 +63,8 @@ void AppendEvaluationState(std::string& out, const EvalState& eval) {
     AppendLine(out, "bare sides and balance", material, 3);
     AppendLine(out, "control values", eval.ControlValue, 128);
     AppendLine(out, "board flags", eval.BoardFlags, 128);
-    const int32_t settings[3] = {eval.OpeningNoise, eval.DrawTendency, eval.Contempt};
-    AppendLine(out, "noise, draw tendency and contempt", settings, 3);
+    const int32_t settings[4] = {eval.FutilityBase, eval.OpeningNoise, eval.DrawTendency, eval.Contempt};
+    AppendLine(out, "futility base, noise, draw tendency and contempt", settings, 4);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
         if (node.staticScore >= beta) return node.staticScore;
         alpha = node.staticScore;
     }
-    node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
+    node.futilityMargin = cx.eval.FutilityBase + alpha - node.staticScore;
     // Seed the stack.
     SeedCaptures(cx, node, killers);
     // The move loop.
@@ -112,7 +112,7 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
         line[1] = NullMove;
         alpha = score;
         if (score >= beta) return score;
-        node.futilityMargin = cx.board.FutilityBase + score - node.staticScore;
+        node.futilityMargin = cx.eval.FutilityBase + score - node.staticScore;
     }
 }
 

@@ -111,7 +111,7 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
     if (depth >= 1 && (node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical))
         node.futilityMargin = -MaxScore;
     else
-        node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
+        node.futilityMargin = cx.eval.FutilityBase + alpha - node.staticScore;
     // Seed the stack.
     SeedMoves(cx, node, killers, true);
     // Loop set-up.
@@ -204,7 +204,7 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
         call.alpha = alpha;
         if (score >= beta) return score;
         AppendChildLine(line, childLine);
-        if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.board.FutilityBase + score - node.staticScore;
+        if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.eval.FutilityBase + score - node.staticScore;
         if (childScore < MaxScore) searched += 1;
     }
     // No more moves: mate or stalemate unless something was searched.

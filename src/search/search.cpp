@@ -398,7 +398,7 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
         if (score < call.beta) {
             AppendChildLine(call.line, call.childLine);
             call.bound = Exact;
-            if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.board.FutilityBase + score - node.staticScore;
+            if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.eval.FutilityBase + score - node.staticScore;
             call.lowerEstimate = std::max(call.lowerEstimate, score);
             if (childScore < MaxScore) node.movesSearched += 1;
             return MoveOutcome::Next;
@@ -425,7 +425,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     // Before any move.
     // Futility margin, only near the frontier.
     if (depth <= 2 && (!(node.nodeFlags & NodeFlag::ThreatIgnored) || IsReducedTactical(node)))
-        node.futilityMargin = cx.board.FutilityBase + alpha - node.staticScore;
+        node.futilityMargin = cx.eval.FutilityBase + alpha - node.staticScore;
     else
         node.futilityMargin = -MaxScore;
     // Mate distance.

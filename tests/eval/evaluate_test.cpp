@@ -34,7 +34,7 @@ TEST_F(EvaluateTest, SideToMoveViewAndHalfBonus) {
         cx.eval.OpeningNoise = c.noise;
         Evaluate(cx, cx.board.RootNode);
         EXPECT_EQ(cx.board.SideToMoveBonus, c.bonus);
-        EXPECT_EQ(cx.board.FutilityBase, c.futility);
+        EXPECT_EQ(cx.eval.FutilityBase, c.futility);
         EXPECT_NE(cx.board.RootNode.nodeFlags & NodeFlag::FullyEvaluated, 0);
         EXPECT_EQ(cx.board.RootNode.staticScore, cx.board.RootNode.side * WhiteView() + c.bonus / 2);
     }
@@ -57,7 +57,7 @@ TEST_F(EvaluateTest, PhaseLineIsAtExactly2104) {
         cx.board.NonPawnMaterial = material;
         Evaluate(cx, cx.board.RootNode);
         EXPECT_EQ(cx.board.SideToMoveBonus, material >= 2104 ? 27 : 11);
-        EXPECT_EQ(cx.board.FutilityBase, material >= 2104 ? 17 : 1);
+        EXPECT_EQ(cx.eval.FutilityBase, material >= 2104 ? 17 : 1);
     }
     cx.board.NonPawnMaterial = real;
 }

@@ -33,7 +33,7 @@ TEST_F(EngineStateTest, FullResetRestoresEveryRecordsLoadTimeValues) {
     // Dirty a member of every record, the atomics and the table included.
     cx.board.NodeCount = 77;
     cx.board.EngineColour = Black;
-    cx.board.FutilityBase = 5;
+    cx.eval.FutilityBase = 5;
     cx.board.IsolatedGroupPenalty[1][7] = 9;
     for (int i = 0; i < 5; ++i) NextRandom(cx);
     cx.eval.Contempt = 40;
@@ -55,7 +55,7 @@ TEST_F(EngineStateTest, FullResetRestoresEveryRecordsLoadTimeValues) {
 
     EXPECT_EQ(cx.board.NodeCount, 0u);
     EXPECT_EQ(cx.board.EngineColour, White);
-    EXPECT_EQ(cx.board.FutilityBase, 0);
+    EXPECT_EQ(cx.eval.FutilityBase, 0);
     EXPECT_EQ(cx.board.IsolatedGroupPenalty[1][7], 0);
     EXPECT_EQ(NextRandom(cx), firstDraw) << "the random generator starts again from its load-time state";
     EXPECT_EQ(cx.eval.Contempt, 0);
