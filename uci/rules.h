@@ -1,7 +1,8 @@
 // The front end's own chess rules, on its own copy of the board code (not
 // the module's): checking FENs and moves, listing legal moves, trimming a
-// reported line to its legal part and choosing a fallback move. The board
-// code keeps one global position, so every function here takes a lock.
+// reported line to its legal part and choosing a fallback move. Every call
+// sets up a board of its own, so calls from several threads at once need no
+// lock.
 #pragma once
 
 #include <cstdint>
