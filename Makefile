@@ -73,7 +73,7 @@ bench-check: build sanitize
 # The front end, the module and the front-end tests, built with the thread
 # sanitizer; the scripted sessions run the sanitized build/vigil. Of the
 # search tests, those in which several threads share the table run too.
-TSAN_SEARCH_TESTS = SharedTable
+TSAN_SEARCH_TESTS = SharedTable|HelperThreads
 tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIGIL_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target vigil vigil_frontend vigil-tool uci_tests host_tests search_tests

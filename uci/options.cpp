@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "output.h"
+#include "search/helper_threads.h"
 
 namespace vigil::uci {
 
@@ -51,14 +52,13 @@ Options::Options(const std::array<int32_t, 7>& engineDefaults, int64_t maxHashMb
          -MostContemptCentipawns, MostContemptCentipawns, {}, option::ContemptSlot});
     add({option::ClearHashEachThink, OptionType::Check, check(option::ClearHashEachThinkSlot), 0, 1, {},
          option::ClearHashEachThinkSlot});
+    add({option::Threads, OptionType::Spin, 1, 1, MaxSearchThreads, {}, option::SearchThreadsSlot});
     add({option::GaviotaTbPath, OptionType::String, 0, 0, 0, std::move(defaultTbPath)});
     add({option::GaviotaTbCache, OptionType::Spin, 32, 1, 1024, {}});
     add({option::GaviotaTbProbeLimit, OptionType::Spin, 5, 0, 5, {}});
     // For developers: the engine's own values, in its own units.
     add({option::NoTacticalReduction, OptionType::Check, check(option::TacticalReductionOffSlot), 0, 1, {},
          option::TacticalReductionOffSlot, false});
-    add({option::Reserved, OptionType::Spin, engineDefaults[option::ReservedSlot], -1000000, 1000000, {},
-         option::ReservedSlot, false});
     add({option::RootFloor, OptionType::Spin, engineDefaults[option::RootFloorSlot], -9999, 9999, {},
          option::RootFloorSlot, false});
 }

@@ -33,15 +33,16 @@ inline constexpr const char* AnalyseMode = "UCI_AnalyseMode";
 inline constexpr const char* GaviotaTbPath = "GaviotaTbPath";
 inline constexpr const char* GaviotaTbCache = "GaviotaTbCache";
 inline constexpr const char* GaviotaTbProbeLimit = "GaviotaTbProbeLimit";
-// The engine's seven options, by their place in its option block. Four are
+// The engine's seven options, by their place in its option block. Five are
 // offered to the GUI under names that say what they do: a true box turns a
-// thing on, the contempt is in centipawns. The other three are accepted by
-// `setoption` but not offered: one turns off a search reduction, one is read
-// by nothing, and the root floor only makes the engine play worse moves.
+// thing on, the contempt is in centipawns, Threads is the number of search
+// threads. The other two are accepted by `setoption` but not offered: one
+// turns off a search reduction, and the root floor only makes the engine
+// play worse moves.
 inline constexpr int TacticalReductionOffSlot = 0;
 inline constexpr int RandomOpeningSlot = 1;
 inline constexpr int MatingMaterialRuleSlot = 2;
-inline constexpr int ReservedSlot = 3;
+inline constexpr int SearchThreadsSlot = 3;
 inline constexpr int ContemptSlot = 4;
 inline constexpr int RootFloorSlot = 5;
 inline constexpr int ClearHashEachThinkSlot = 6;
@@ -49,8 +50,8 @@ inline constexpr const char* RandomOpening = "Random Opening";
 inline constexpr const char* DrawWithoutMatingMaterial = "Draw Without Mating Material";
 inline constexpr const char* Contempt = "Contempt";
 inline constexpr const char* ClearHashEachThink = "Clear Hash Each Think";
+inline constexpr const char* Threads = "Threads";
 inline constexpr const char* NoTacticalReduction = "No Tactical Reduction";
-inline constexpr const char* Reserved = "Reserved";
 inline constexpr const char* RootFloor = "Root Floor";
 }  // namespace option
 

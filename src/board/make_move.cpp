@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/incremental.h"
+#include "board/node_count.h"
 
 namespace vigil {
 
@@ -266,7 +267,7 @@ void MakeMove(BoardContext& cx, SearchNode& parent, Move move, SearchNode& child
     const int toByte = ToByteOf(move);
     const Square to = DecodeToSquare(toByte);
     // 2. Count the node.
-    cx.board.NodeCount += 1;
+    CountNode(cx.board);
     // 3. The child inherits the line and passes the move to the other side.
     child.nodeFlags = 0;
     child.lineFlags = parent.lineFlags;

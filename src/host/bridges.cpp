@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/make_move.h"
 #include "host/interface_state.h"
+#include "search/helper_threads.h"
 #include "search/search_state.h"
 #include "search/think.h"
 
@@ -23,7 +24,7 @@ void LineReportBridge(SearchContext& cx, int depth, int score, const Move* line,
     const HostCallbacks& calls = DefaultEngine().host.HostCalls;
     if (calls.ReportLine == nullptr) return;
     // The node count goes first, so the host can show it beside the line.
-    if (calls.ReportNodes != nullptr) calls.ReportNodes(static_cast<int>(cx.board.NodeCount));
+    if (calls.ReportNodes != nullptr) calls.ReportNodes(static_cast<int>(ThinkNodeCount(cx)));
     calls.ReportLine(cx.search.LinesDone, depth, score, cx.search.ThinkClock.Elapsed(), line, failHigh);
 }
 

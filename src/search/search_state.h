@@ -10,6 +10,7 @@
 #include "board/stopwatch.h"
 #include "eval/eval_state.h"
 #include "search/hash_table.h"
+#include "search/helper_threads.h"
 #include "search/hooks.h"
 #include "search/limits.h"
 #include "search/options.h"
@@ -61,6 +62,9 @@ struct Engine {
     CurrentMoveFunction CurrentMoveHook = nullptr;
     BoardProbeFunction BoardProbeHook = nullptr;
     TimerFunction TimerHook = nullptr;
+
+    // The think's helper threads, when the options ask for more than one.
+    HelperThreads Helpers;
 };
 
 // The values of one search of its own, besides its board and evaluation.

@@ -16,36 +16,40 @@ static_assert(std::is_standard_layout_v<HeldEntry>, "PublishHeld finds the held 
 constexpr int ReadTries = 4;
 constexpr int LockTries = 64;
 
+// The table's fields are read with acquire and written with release
+// ordering (plain moves on x86): a reader that sees a value a writer stored
+// also sees the odd version the writer set before it, so its second look
+// at the version tells it that the read overlapped a write.
 template <class T>
-T LoadRelaxed(const T& field) {
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+T LoadField(const T& field) {
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_acquire);
 }
 
 template <class T>
-void StoreRelaxed(T& field, T value) {
-    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+void StoreField(T& field, T value) {
+    std::atomic_ref<T>(field).store(value, std::memory_order_release);
 }
 
 HashEntry LoadEntry(const HashEntry& slot) {
     HashEntry copy;
-    copy.key = LoadRelaxed(slot.key);
-    copy.check = LoadRelaxed(slot.check);
-    copy.score = LoadRelaxed(slot.score);
-    copy.flags = LoadRelaxed(slot.flags);
-    copy.draft = LoadRelaxed(slot.draft);
-    copy.moveFrom = LoadRelaxed(slot.moveFrom);
-    copy.moveTo = LoadRelaxed(slot.moveTo);
+    copy.key = LoadField(slot.key);
+    copy.check = LoadField(slot.check);
+    copy.score = LoadField(slot.score);
+    copy.flags = LoadField(slot.flags);
+    copy.draft = LoadField(slot.draft);
+    copy.moveFrom = LoadField(slot.moveFrom);
+    copy.moveTo = LoadField(slot.moveTo);
     return copy;
 }
 
 void StoreEntry(HashEntry& slot, const HashEntry& value) {
-    StoreRelaxed(slot.key, value.key);
-    StoreRelaxed(slot.check, value.check);
-    StoreRelaxed(slot.score, value.score);
-    StoreRelaxed(slot.flags, value.flags);
-    StoreRelaxed(slot.draft, value.draft);
-    StoreRelaxed(slot.moveFrom, value.moveFrom);
-    StoreRelaxed(slot.moveTo, value.moveTo);
+    StoreField(slot.key, value.key);
+    StoreField(slot.check, value.check);
+    StoreField(slot.score, value.score);
+    StoreField(slot.flags, value.flags);
+    StoreField(slot.draft, value.draft);
+    StoreField(slot.moveFrom, value.moveFrom);
+    StoreField(slot.moveTo, value.moveTo);
 }
 
 bool SameContent(const HashEntry& a, const HashEntry& b) {
@@ -73,9 +77,8 @@ bool ReadNeighbourhood(const HashTable& table, uint32_t first, Neighbourhood& re
         if ((lowBefore | highBefore) & 1) continue;
         for (uint32_t i = 0; i < 4; ++i) {
             read.slots[i] = LoadEntry(table.entries[first + i]);
-            read.stamps[i] = LoadRelaxed(table.stamps[(first + i) / EntriesPerStamp]);
+            read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         if (Version(table, low).load(std::memory_order_relaxed) == lowBefore &&
             Version(table, high).load(std::memory_order_relaxed) == highBefore)
             return true;
@@ -111,8 +114,6 @@ bool LockGroup(HashTable& table, uint32_t group, uint16_t& held) {
         if (even & 1) continue;
         if (version.compare_exchange_weak(even, static_cast<uint16_t>(even + 1), std::memory_order_acquire,
                                           std::memory_order_relaxed)) {
-            // No store below may be seen before the odd version.
-            std::atomic_thread_fence(std::memory_order_release);
             held = even;
             return true;
         }
@@ -127,7 +128,7 @@ void UnlockGroup(HashTable& table, uint32_t group, uint16_t held) {
 // The lazy aging of hash_table.h, done by the group's writer.
 void BringGroupUpToDate(HashTable& table, uint32_t group) {
     uint8_t& stamp = table.stamps[group];
-    const uint8_t old = LoadRelaxed(stamp);
+    const uint8_t old = LoadField(stamp);
     const uint32_t age = static_cast<uint8_t>(table.think - old);
     const bool aged = age != 0;
     const bool marksVoid = age >= table.sinceStop;
@@ -136,10 +137,10 @@ void BringGroupUpToDate(HashTable& table, uint32_t group) {
     const uint32_t end = first + EntriesPerStamp < table.count ? first + EntriesPerStamp : table.count;
     for (uint32_t i = first; i < end; ++i) {
         HashEntry& entry = table.entries[i];
-        if (aged) StoreRelaxed(entry.draft, static_cast<uint8_t>(LoadRelaxed(entry.draft) & ~CurrentThinkBit));
-        if (marksVoid) StoreRelaxed(entry.flags, static_cast<uint8_t>(LoadRelaxed(entry.flags) & ~SearchMarks));
+        if (aged) StoreField(entry.draft, static_cast<uint8_t>(LoadField(entry.draft) & ~CurrentThinkBit));
+        if (marksVoid) StoreField(entry.flags, static_cast<uint8_t>(LoadField(entry.flags) & ~SearchMarks));
     }
-    StoreRelaxed(stamp, table.think);
+    StoreField(stamp, table.think);
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ bool WriteShared(HashTable& table, const HashEntry& entry) {
     Neighbourhood read;
     for (uint32_t i = 0; i < 4; ++i) {
         read.slots[i] = LoadEntry(table.entries[first + i]);
-        read.stamps[i] = LoadRelaxed(table.stamps[(first + i) / EntriesPerStamp]);
+        read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
     }
     const uint32_t chosen = ChooseSlot(table, read, hashKey, entry.draft);
     if (chosen != 4) {

@@ -19,11 +19,12 @@
 // node stores, what changed goes to the table: to the slot that holds the
 // key by then, or to the slot that the replacement rule gives up by then.
 //
-// Every access to the table is a relaxed atomic one, field by field. A
-// writer makes the version of the group of four entries that it writes odd
-// while it writes, and even (one step on) when done; a reader reads the
-// versions of the groups it reads before and after, and takes nothing from
-// a read during which they changed. A writer also brings its group up to
+// Every access to the table is an atomic one, field by field (with acquire
+// and release ordering, which costs nothing on x86). A writer makes the
+// version of the group of four entries that it writes odd while it writes,
+// and even (one step on) when done; a reader reads the versions of the
+// groups it reads before and after, and takes nothing from a read during
+// which they changed. A writer also brings its group up to
 // date (the lazy aging of hash_table.h), so readers never write.
 #pragma once
 

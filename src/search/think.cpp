@@ -324,8 +324,10 @@ int ThinkRun::Finish() {
 int Think(SearchContext& cx, int linesWanted, int mode) {
     ThinkRun run(cx, linesWanted, mode);
     run.Prepare();
+    cx.engine->Helpers.Start(cx);
     while (!run.Iterate()) {
     }
+    cx.engine->Helpers.Stop();
     return run.Finish();
 }
 

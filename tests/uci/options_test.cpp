@@ -23,11 +23,16 @@ TEST(UciOptions, ValuesAreCheckedAndTheOldOneKept) {
     EXPECT_FALSE(set("Root Floor", "-10000"));
     EXPECT_NE(error.find("-9999 to 9999"), std::string::npos) << error;
     EXPECT_FALSE(set("GaviotaTbProbeLimit", "6"));  // no table has more than five pieces
+    EXPECT_FALSE(set("Threads", "0"));
+    EXPECT_FALSE(set("Threads", "129"));
+    EXPECT_TRUE(set("threads", "128"));
+    EXPECT_EQ(name, "Threads");
 }
 
 // The GUI's names land in the engine's option block in its own units: a
 // true box turns its thing on, the contempt goes from centipawns to 52 a
-// pawn, and the developers' options (not offered) still reach their slots.
+// pawn, Threads is the number of search threads (option 3), and the
+// developers' options (not offered) still reach their slots.
 TEST(UciOptions, GuiNamesSetTheEngineBlock) {
     Options options({0, 0, 1, 0, 0, -9999, 0}, 4095, "/tables");
     std::string name, error;
@@ -35,16 +40,16 @@ TEST(UciOptions, GuiNamesSetTheEngineBlock) {
         SetOptionCommand command{option, std::string(value)};
         EXPECT_TRUE(options.Set(command, name, error)) << option << ": " << error;
     };
-    EXPECT_EQ(options.EngineValues(), (std::array<int32_t, 7>{0, 0, 1, 0, 0, -9999, 0}));
+    EXPECT_EQ(options.EngineValues(), (std::array<int32_t, 7>{0, 0, 1, 1, 0, -9999, 0}));
     set("Draw Without Mating Material", "false");
     set("Contempt", "-15");  // -7.8 units
     set("Random Opening", "TRUE");
     set("Clear Hash Each Think", "true");
-    EXPECT_EQ(options.EngineValues(), (std::array<int32_t, 7>{0, 1, 0, 0, -8, -9999, 1}));
+    EXPECT_EQ(options.EngineValues(), (std::array<int32_t, 7>{0, 1, 0, 1, -8, -9999, 1}));
     set("Contempt", "100");
     set("No Tactical Reduction", "true");
     set("Root Floor", "-300");
-    set("Reserved", "7");
+    set("Threads", "7");
     EXPECT_EQ(options.EngineValues(), (std::array<int32_t, 7>{1, 1, 0, 7, 52, -300, 1}));
 }
 
@@ -61,6 +66,7 @@ TEST(UciOptions, HandshakeOffersOnlyTheGuiOptions) {
           "option name Draw Without Mating Material type check default true\n",
           "option name Contempt type spin default 0 min -500 max 500\n",
           "option name Clear Hash Each Think type check default false\n",
+          "option name Threads type spin default 1 min 1 max 128\n",
           "option name GaviotaTbPath type string default /tables\n",
           "option name GaviotaTbCache type spin default 32 min 1 max 1024\n",
           "option name GaviotaTbProbeLimit type spin default 5 min 0 max 5\n"})

@@ -20,12 +20,13 @@ TEST_F(UciSession, HandshakeNamesEngineAndEveryOption) {
           "Move Overhead type spin", "UCI_AnalyseMode type check default false",
           "Random Opening type check default false", "Draw Without Mating Material type check default true",
           "Contempt type spin default 0 min -500 max 500", "Clear Hash Each Think type check default false",
+          "Threads type spin default 1 min 1 max 128",
           "GaviotaTbPath type string", "GaviotaTbCache type spin", "GaviotaTbProbeLimit type spin default 5 min 0 max 5"})
         EXPECT_NE(text.find(std::string("option name ") + option), std::string::npos) << option;
     // What only a developer needs is not offered, but still set. What comes
     // after uciok is read first: a build without the probing library says so.
     Exchange({});
-    for (const char* hidden : {"No Tactical Reduction", "Reserved", "Root Floor"}) {
+    for (const char* hidden : {"No Tactical Reduction", "Root Floor"}) {
         EXPECT_EQ(text.find(std::string("option name ") + hidden), std::string::npos) << hidden;
         EXPECT_TRUE(Exchange({std::string("setoption name ") + hidden + " value " +
                               (std::string(hidden) == "No Tactical Reduction" ? "true" : "0")})
