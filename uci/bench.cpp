@@ -1,12 +1,14 @@
 #include "bench.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench_positions.h"
 #include "bench_run.h"
 #include "engine_module.h"
 #include "platform.h"
 #include "rules.h"
+#include "search/helper_threads.h"
 #include "session.h"
 
 namespace vigil::uci {
@@ -28,6 +30,15 @@ void BenchReportNodes(int nodes) { Report.nodes = static_cast<uint32_t>(nodes); 
 // The engine's timer is never armed by a fixed-depth think.
 int BenchSetTimer(int) { return 0; }
 
+// A thread count from 1 to MaxSearchThreads, written as a whole number.
+bool ReadThreads(const char* text, int& threads) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > MaxSearchThreads) return false;
+    threads = static_cast<int>(value);
+    return true;
+}
+
 std::string MoveText(const char* position, uint16_t move) {
     GamePosition game;
     std::string error;
@@ -48,10 +59,15 @@ HostCallbacks BenchCallbacks() {
     return callbacks;
 }
 
-int RunBench(const std::string& modulePath, const char* depthText) {
+int RunBench(const std::string& modulePath, const char* depthText, const char* threadsText) {
     int depth;
     if (!bench::ReadDepth(depthText, depth)) {
         std::fprintf(stderr, "vigil: bench DEPTH must be a whole number from 1 to %d\n", bench::MaxDepth);
+        return 2;
+    }
+    int threads = 1;
+    if (threadsText != nullptr && !ReadThreads(threadsText, threads)) {
+        std::fprintf(stderr, "vigil: bench THREADS must be a whole number from 1 to %d\n", MaxSearchThreads);
         return 2;
     }
     std::string error;
@@ -60,12 +76,18 @@ int RunBench(const std::string& modulePath, const char* depthText) {
         std::fprintf(stderr, "vigil: cannot load the engine module: %s\n", error.c_str());
         return 1;
     }
-    return RunBenchOn(module->operations(), depth);
+    return RunBenchOn(module->operations(), depth, threads);
 }
 
-int RunBenchOn(const EngineFunctions& engine, int depth) {
+int RunBenchOn(const EngineFunctions& engine, int depth, int threads) {
     bench::Totals totals;
     int failed = 0;
+    if (threads > 1) {
+        int32_t options[7];
+        engine.GetDefaultOptions(options);
+        options[3] = threads;  // the search threads
+        engine.SetOptions(options);
+    }
     // One search thread runs every think, on a stack filled with a pattern
     // first so that its deepest use can be read afterwards.
     auto thread = platform::StartThread(
@@ -98,6 +120,7 @@ int RunBenchOn(const EngineFunctions& engine, int depth) {
     }
     const std::size_t deepestStack = thread->StackUsed();
     std::printf("\nDeepest search stack: %zu bytes of %zu\n", deepestStack, SearchStackBytes);
+    if (threads > 1) std::printf("Threads: %d\n", threads);
     bench::PrintTotals(totals);
     std::fflush(stdout);
     return 0;

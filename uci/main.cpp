@@ -18,7 +18,8 @@ namespace {
 #define VIGIL_VERSION "dev"
 #endif
 
-constexpr const char* UsageText = "usage: vigil [--module PATH] [bench [DEPTH]]\n       vigil --version | --help | -h\n";
+constexpr const char* UsageText =
+    "usage: vigil [--module PATH] [bench [DEPTH [THREADS]]]\n       vigil --version | --help | -h\n";
 
 constexpr const char* HelpText =
     "Vigil, a chess engine for the Universal Chess Interface (UCI).\n"
@@ -39,8 +40,10 @@ constexpr const char* HelpText =
     "\n"
     "Options:\n"
     "  --module PATH   load the engine module from PATH\n"
-    "  bench [DEPTH]   search the bench positions (default depth 12) and print\n"
+    "  bench [DEPTH [THREADS]]\n"
+    "                  search the bench positions (default depth 12) and print\n"
     "                  their node count, 'Nodes searched: N', the same on every machine\n"
+    "                  on one thread (the default), and the nodes per second\n"
     "  --version       print the version and exit\n"
     "  --help, -h      print this help and exit\n"
     "\n"
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     using namespace vigil::uci;
     std::string modulePath;
     const char* benchDepth = nullptr;
+    const char* benchThreads = nullptr;
     bool bench = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0 && argc == 2) {
@@ -82,9 +86,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
             modulePath = argv[++i];
-        } else if (std::strcmp(argv[i], "bench") == 0 && argc - i <= 2) {
+        } else if (std::strcmp(argv[i], "bench") == 0 && argc - i <= 3) {
             bench = true;
             if (i + 1 < argc) benchDepth = argv[++i];
+            if (i + 1 < argc) benchThreads = argv[++i];
         } else {
             std::fprintf(stderr, "vigil: unknown argument '%s'\n", argv[i]);
             return Usage();
@@ -94,7 +99,7 @@ int main(int argc, char** argv) {
         modulePath = DefaultModule();
         if (modulePath.empty()) return 1;
     }
-    if (bench) return RunBench(modulePath, benchDepth);
+    if (bench) return RunBench(modulePath, benchDepth, benchThreads);
 
     vigil::HostCallbacks callbacks{};
     Searcher::FillCallbacks(callbacks);

@@ -36,11 +36,29 @@ TEST(UciBench, SameSignatureAsTheToolsBench) {
     EXPECT_EQ(NodesSearched(vigil), NodesSearched(tool));
 }
 
-TEST(UciBench, RefusesABadDepth) {
-    for (const char* depth : {"0", "61", "deep"}) {
-        EngineProcess vigil({"bench", depth});
-        EXPECT_EQ(vigil.WaitExit(Patience(5000)), 2) << depth;
-        EXPECT_NE(vigil.ErrorOutput().find("DEPTH"), std::string::npos) << vigil.ErrorOutput();
+// With a thread count the bench says how many threads searched and ends
+// with the same three totals.
+TEST(UciBench, RunsOnTheThreadsAsked) {
+    EngineProcess vigil({"bench", "5", "3"});
+    ASSERT_EQ(vigil.WaitExit(Patience(60000)), 0) << vigil.TranscriptText() << vigil.ErrorOutput();
+    const std::vector<std::string>& lines = vigil.Transcript();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 4], "Threads: 3") << LastLines(vigil, 5);
+    EXPECT_EQ(lines[lines.size() - 3].rfind("Nodes searched: ", 0), 0u) << LastLines(vigil, 4);
+    EXPECT_EQ(lines[lines.size() - 1].rfind("Nodes/second: ", 0), 0u) << LastLines(vigil, 4);
+}
+
+TEST(UciBench, RefusesABadDepthOrThreadCount) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* named;
+    };
+    for (const Case& c : {Case{{"bench", "0"}, "DEPTH"}, Case{{"bench", "61"}, "DEPTH"}, Case{{"bench", "deep"}, "DEPTH"},
+                          Case{{"bench", "5", "0"}, "THREADS"}, Case{{"bench", "5", "129"}, "THREADS"},
+                          Case{{"bench", "5", "two"}, "THREADS"}}) {
+        EngineProcess vigil(c.arguments);
+        EXPECT_EQ(vigil.WaitExit(Patience(5000)), 2) << c.arguments.back();
+        EXPECT_NE(vigil.ErrorOutput().find(c.named), std::string::npos) << vigil.ErrorOutput();
     }
 }
 

@@ -34,14 +34,14 @@ TEST(UciCommandLine, HelpExplainsTheProgram) {
         EngineProcess help({flag});
         EXPECT_EQ(help.WaitExit(Patience(3000)), 0) << flag;
         const std::string text = help.TranscriptText();
-        for (const char* named : {"UCI", "go depth", "go perft", "quit", "--module", "bench [DEPTH]", "vigil(6)"})
+        for (const char* named : {"UCI", "go depth", "go perft", "quit", "--module", "bench [DEPTH [THREADS]]", "vigil(6)"})
             EXPECT_NE(text.find(named), std::string::npos) << flag << " lacks " << named << ":\n" << text;
     }
 }
 
 TEST(UciCommandLine, BadArgumentsExitWithTwo) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--verbose"}, {"--version", "--module", "x"}, {"bench", "3", "4"}, {"--module"},
+         {std::vector<std::string>{"--verbose"}, {"--version", "--module", "x"}, {"bench", "3", "4", "5"}, {"--module"},
           {"-h", "bench"}}) {
         EngineProcess engine(arguments);
         EXPECT_EQ(engine.WaitExit(Patience(3000)), 2) << arguments[0];
