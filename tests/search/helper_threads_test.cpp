@@ -159,6 +159,9 @@ TEST_F(HelperThreadsTest, MatesAreKeptOnEveryThreadCount) {
 // with the engine's move, and no thread of the think is left.
 TEST_F(HelperThreadsTest, AStopEndsAnEightThreadThinkAtOnceAndLeavesNoThread) {
     UseThreads(8);
+    // A first think, so that whatever threads the runtime starts for itself
+    // along with the first ones (a sanitizer's, say) are there before counting.
+    ThinkAtDepth(bench::Positions[5], 5);
     ASSERT_EQ(engine.SetPosition(bench::Positions[5]), 0);
     host.Clear();
     engine.SetTimeControl(1, 600, 0, 0, 0);
