@@ -1,7 +1,8 @@
-// The one position the engine keeps: a 0x88 board of pointers to piece
-// records, the thirteen piece kinds, the pool of piece records, the two
-// per-colour records with their piece lists, and the material counters; and
-// the board layer's state record that holds them.
+// The board model of one search: a 0x88 board of pointers to piece records,
+// the thirteen piece kinds, the pool of piece records, the two per-colour
+// records with their piece lists, and the material counters; the record that
+// holds them, and the context through which the board layer's functions
+// reach it.
 #pragma once
 
 #include <cstdint>

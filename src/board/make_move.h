@@ -1,4 +1,4 @@
-// Playing a move on the one global board and taking it back.
+// Playing a move on a context's board and taking it back.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The passes of the full evaluation, in the order the driver runs them. Each
-// reads the position and the globals of eval_state.h and adds its terms to
+// reads the position and the evaluation's state (eval_state.h) and adds its terms to
 // the piece-square tables (SquareTableBlocks), the pawn tables and flags of
 // both SideInfos, or the running total.
 #pragma once

@@ -1,5 +1,5 @@
-// The main search and the frontier search: fail-soft negamax over the one
-// shared board, depth counted in units (a capture or threat costs one, a
+// The main search and the frontier search: fail-soft negamax over the board
+// of the context they are handed, depth counted in units (a capture or threat costs one, a
 // quiet move two).
 #pragma once
 
