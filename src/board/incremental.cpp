@@ -8,8 +8,6 @@ namespace vigil {
 
 namespace {
 
-// The places in the pool of the nodes that only ever hold rooks: two per colour.
-constexpr int RookOnlyNodes[4] = {29, 30, 2, 3};
 
 constexpr int DoubledPawnStep = 16;
 
@@ -48,14 +46,27 @@ int32_t RescoreRook(BoardContext& cx, PieceNode* rook) {
     return score - old;
 }
 
+namespace {
+
+// What rescoring a node that only ever holds a rook changes, from white's
+// view, when a pawn count on `file` changed.
+int32_t RookChangeOnFile(BoardContext& cx, PieceNode& rook, int file) {
+    if ((rook.square & 15) != file) return 0;
+    const int32_t delta = RescoreRook(cx, &rook);
+    return rook.colour > 0 ? delta : -delta;
+}
+
+}  // namespace
+
 int32_t RescoreRooksOnFile(BoardContext& cx, int file) {
-    int32_t change = 0;
-    for (int index : RookOnlyNodes) {
-        PieceNode* rook = &cx.board.NodePool[index];
-        if ((rook->square & 15) != file) continue;
-        int32_t delta = RescoreRook(cx, rook);
-        change += rook->colour > 0 ? delta : -delta;
-    }
+    // The nodes that only ever hold rooks, two per colour, each at a place
+    // of its own in the pool: written out, so that each is a fixed offset
+    // into the context.
+    PieceNode* const pool = cx.board.NodePool;
+    int32_t change = RookChangeOnFile(cx, pool[29], file);
+    change += RookChangeOnFile(cx, pool[30], file);
+    change += RookChangeOnFile(cx, pool[2], file);
+    change += RookChangeOnFile(cx, pool[3], file);
     return change;
 }
 
