@@ -4,6 +4,7 @@
 
 #include "output.h"
 #include "search/helper_threads.h"
+#include "strength.h"
 
 namespace vigil::uci {
 
@@ -11,6 +12,8 @@ namespace {
 
 // The contempt as offered, in centipawns: up to five pawns either way.
 constexpr int64_t MostContemptCentipawns = 500;
+// UCI_Elo's default, a club player's rating.
+constexpr int64_t DefaultElo = 1500;
 
 const char* TypeName(OptionType type) {
     switch (type) {
@@ -44,6 +47,9 @@ Options::Options(const std::array<int32_t, 7>& engineDefaults, int64_t maxHashMb
     add({option::MultiPv, OptionType::Spin, 1, 1, 99, {}});
     add({option::MoveOverhead, OptionType::Spin, 30, 0, 5000, {}});
     add({option::AnalyseMode, OptionType::Check, 0, 0, 1, {}});
+    add({option::LimitStrength, OptionType::Check, 0, 0, 1, {}});
+    add({option::Elo, OptionType::Spin, DefaultElo, WeakestElo, StrongestElo, {}});
+    add({option::SkillLevel, OptionType::Spin, StrongestSkill, 0, StrongestSkill, {}});
     add({option::RandomOpening, OptionType::Check, check(option::RandomOpeningSlot), 0, 1, {},
          option::RandomOpeningSlot});
     add({option::DrawWithoutMatingMaterial, OptionType::Check, check(option::MatingMaterialRuleSlot), 0, 1, {},

@@ -157,6 +157,9 @@ void Searcher::Start(const Request& request) {
     request_ = request;
     bestLine_.clear();
     bestScore_ = 0;
+    candidates_.clear();
+    earlierCandidates_.clear();
+    candidateDepth_ = 0;
     nodes_ = 0;
     lastNodeCount_ = 0;
     currentLine_ = 0;
@@ -371,6 +374,7 @@ void Searcher::OnReportLine(int linesDone, int depth, int score, int elapsedMs, 
     out_.Line(InfoLine(report));
     // The engine's move is the last line's first move; with several lines
     // the last reported line is the weakest, so the first line is played.
+    if (request_.strengthSpread) RecordCandidate(linesDone, depth, report.score, pv);
     if (lines == 1 || linesDone == 0) {
         bestLine_ = std::move(pv);
         bestScore_ = score;
@@ -487,7 +491,34 @@ void Searcher::OnReportCurrentMove(int depth, int move) {
               std::to_string(currentMoveNumber_));
 }
 
+void Searcher::RecordCandidate(int lineIndex, int depth, int score, const std::vector<std::string>& pv) {
+    if (depth > candidateDepth_) {
+        if (!candidates_.empty()) earlierCandidates_ = std::move(candidates_);
+        candidates_.clear();
+        candidateDepth_ = depth;
+    }
+    if (lineIndex < 0 || lineIndex >= request_.lines || depth < candidateDepth_) return;
+    if (static_cast<std::size_t>(lineIndex) >= candidates_.size()) candidates_.resize(lineIndex + 1);
+    const int mate = MateMoves(score);
+    const int centipawns = mate > 0 ? 10000 - mate : mate < 0 ? -10000 - mate : Centipawns(score);
+    candidates_[lineIndex] = Candidate{pv[0], pv.size() > 1 ? pv[1] : "", centipawns};
+}
+
+const std::vector<Candidate>& Searcher::CandidatesToChooseFrom() const {
+    const bool complete = !candidates_.empty() && candidates_.size() >= earlierCandidates_.size() &&
+                          std::none_of(candidates_.begin(), candidates_.end(),
+                                       [](const Candidate& c) { return c.move.empty(); });
+    return complete || earlierCandidates_.empty() ? candidates_ : earlierCandidates_;
+}
+
 std::string Searcher::BestMove() {
+    if (request_.strengthSpread) {
+        const std::vector<Candidate>& candidates = CandidatesToChooseFrom();
+        if (!candidates.empty() && !candidates[0].move.empty()) {
+            const Candidate& chosen = candidates[ChooseCandidate(candidates, *request_.strengthSpread, random_)];
+            return BestMoveLine(chosen.move, chosen.ponder);
+        }
+    }
     if (!bestLine_.empty()) return BestMoveLine(bestLine_[0], bestLine_.size() > 1 ? bestLine_[1] : "");
     const std::string fallback = rules::FallbackMove(request_.root);
     if (!fallback.empty())

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "output.h"
 #include "platform.h"
 #include "rules.h"
+#include "strength.h"
 #include "think_plan.h"
 #include "timer.h"
 
@@ -35,6 +38,8 @@ public:
         // the contempt, which the engine adds to its own side's evaluation.
         int scoreOffset = 0;
         bool debug = false;  // `debug on`: say which engine calls the front end makes
+        // A weaker Vigil: the move is chosen among the lines with this spread.
+        std::optional<int> strengthSpread;
     };
 
     Searcher(const EngineFunctions& engine, Writer& out, std::size_t stackBytes);
@@ -106,6 +111,10 @@ private:
     void ArmNodeCheck(uint64_t think, uint64_t estimate);
     int64_t SearchThreadMicroseconds();
     void Debug(const std::string& text);
+    // The lines a weaker Vigil chooses from: those of the deepest iteration,
+    // or of the one before when the last was cut short.
+    void RecordCandidate(int lineIndex, int depth, int score, const std::vector<std::string>& pv);
+    const std::vector<Candidate>& CandidatesToChooseFrom() const;
 
     const EngineFunctions* engine_;
     Writer& out_;
@@ -134,6 +143,9 @@ private:
     std::atomic<int64_t> thinkStart_{0};  // Clock ticks of the `go`
 
     // Reports, touched only by the worker (inside Go and after it).
+    std::vector<Candidate> candidates_, earlierCandidates_;
+    int candidateDepth_ = 0;
+    std::mt19937 random_{std::random_device{}()};
     std::vector<std::string> bestLine_;
     int bestScore_ = 0;  // of the best line
     uint64_t nodes_ = 0;

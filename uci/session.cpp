@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "bench.h"
 #include "bench_positions.h"
 #include "bench_run.h"
 #include "board_commands.h"
+#include "strength.h"
 #include "platform.h"
 #include "tablebases.h"
 #include "think_plan.h"
@@ -148,6 +150,13 @@ void Session::Debug(const std::vector<std::string>& words) {
         debug_ = words[0] == "on";
     else
         Error("debug takes 'on' or 'off'");
+}
+
+std::optional<StrengthLimit> Session::StrengthNow() const {
+    // UCI_LimitStrength with UCI_Elo, else Skill Level.
+    if (options_.Number(option::LimitStrength) != 0)
+        return LimitForElo(static_cast<int>(options_.Number(option::Elo)));
+    return LimitForElo(EloOfSkill(static_cast<int>(options_.Number(option::SkillLevel))));
 }
 
 void Session::Perft(int64_t depth) {
@@ -294,12 +303,19 @@ void Session::Go(const std::vector<std::string>& words) {
         Info("go has no valid limit left; thinking for " + std::to_string(MalformedGoMoveTimeMs) + " ms");
     }
     if (limits.searchMovesGiven) Info("searchmoves is not supported; all moves are searched");
+    const std::optional<StrengthLimit> strength = StrengthNow();
+    if (strength && !limits.infinite)
+        limits.nodes = std::min<int64_t>(limits.nodes.value_or(INT64_MAX), static_cast<int64_t>(strength->nodes));
     SyncEnginePosition();
     Searcher::Request request;
     request.root = rules::TakeSnapshot(enginePosition_);
     request.plan = PlanThink(limits, request.root.whiteToMove, options_.Number(option::MoveOverhead),
                              periods_.Observe(limits.movesToGo));
     request.lines = static_cast<int>(options_.Number(option::MultiPv));
+    if (strength && !limits.infinite) {
+        request.lines = std::max(request.lines, strength->lines);
+        request.strengthSpread = strength->spreadCentipawns;
+    }
     request.scoreOffset = options_.EngineValues()[option::ContemptSlot];
     request.debug = debug_;
     switch (rules::GameOutcome(request.root)) {

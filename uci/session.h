@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "output.h"
 #include "rules.h"
 #include "searcher.h"
+#include "strength.h"
 
 namespace vigil::uci {
 
@@ -46,6 +48,8 @@ private:
     void Bench(const std::vector<std::string>& words);
     void Debug(const std::vector<std::string>& words);
     void Show(const std::vector<std::string>& lines);
+    // The strength asked for, when it is below full strength.
+    std::optional<StrengthLimit> StrengthNow() const;
     void Error(const std::string& message);
     void Info(const std::string& message);
     // Before a command that needs the engine idle: waits for a search that
