@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -46,13 +47,48 @@ std::vector<std::string> CopyPositions() {
     return texts;
 }
 
-// The first pointer-sized word of `copy` that holds an address inside
-// `source`, as its offset; -1 when none does.
+// The arrays of plain numbers in a context: random keys and tables of
+// scores, squares and flags. With 32-bit pointers a word of them can look
+// like an address inside the source; no pointer lives there.
+struct ByteRange {
+    const void* begin;
+    std::size_t size;
+    bool Holds(const unsigned char* p) const {
+        const auto* first = static_cast<const unsigned char*>(begin);
+        return p >= first && p < first + size;
+    }
+};
+
+std::vector<ByteRange> NumberArrays(const SearchContext& context) {
+    const BoardState& board = context.board;
+    std::vector<ByteRange> ranges = {
+        {board.KeyStorage, sizeof board.KeyStorage},
+        {board.SquareTableBlocks, sizeof board.SquareTableBlocks},
+        {board.EmptySquareTable, sizeof board.EmptySquareTable},
+        {board.RootNode.pending, sizeof board.RootNode.pending},
+        {context.eval.ControlValue, sizeof context.eval.ControlValue},
+        {context.eval.BoardFlags, sizeof context.eval.BoardFlags},
+    };
+    for (const SideInfo* side : {&board.WhiteSide, &board.BlackSide}) {
+        ranges.push_back({side->squareMoves, sizeof side->squareMoves});
+        ranges.push_back({side->pawnTables, sizeof side->pawnTables});
+        ranges.push_back({side->squareFlags, sizeof side->squareFlags});
+    }
+    return ranges;
+}
+
+// The first pointer-sized word of `copy`, outside its arrays of plain
+// numbers, that holds an address inside `source`, as its offset; -1 when
+// none does.
 long FirstPointerInto(const SearchContext& copy, const SearchContext& source) {
     const auto begin = reinterpret_cast<uintptr_t>(&source);
     const auto end = begin + sizeof source;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&copy);
+    const std::vector<ByteRange> numbers = NumberArrays(copy);
     for (std::size_t offset = 0; offset + sizeof(uintptr_t) <= sizeof copy; offset += alignof(void*)) {
+        bool inNumbers = false;
+        for (const ByteRange& range : numbers) inNumbers = inNumbers || range.Holds(bytes + offset);
+        if (inNumbers) continue;
         uintptr_t word;
         std::memcpy(&word, bytes + offset, sizeof word);
         if (word >= begin && word < end) return static_cast<long>(offset);
