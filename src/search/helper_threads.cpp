@@ -76,6 +76,7 @@ void SearchAsHelper(Helper& helper) {
         cx.search.IterationDepth = depth;
         cx.search.LinesDone = 0;
         if (depth > 4) ThreatSearch(cx, root, -MaxScore, depth - 4);
+        if (Load(cx.engine->StopRequested)) return;
         root.pendingTop = root.pending;
         root.genCursor = &root.sideInfo->head;
         std::fill(line, line + LineLength + 1, NullMove);

@@ -211,8 +211,10 @@ HashEntry* ProbeShared(const HashTable& table, HeldEntries& held, HashKey hashKe
     }
     HeldEntry& mine = held.byPly[ply];
     // Only the node itself and its internal searches search at its ply while
-    // it holds an entry; never hand out a copy another position still holds.
-    assert(!(mine.working.flags & HashFlag::Busy));
+    // it holds an entry. A stop leaves the entries of the nodes it cut off
+    // busy while the search unwinds (a child's threat search is not followed
+    // by a stop test before the child is searched): never hand out a copy
+    // that another position may still hold.
     if (mine.working.flags & HashFlag::Busy) return nullptr;
     if (!ReadShared(table, hashKey, limit, mine.working)) return nullptr;
     // No node of another thread holds anything in the table.

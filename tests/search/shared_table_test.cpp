@@ -85,6 +85,26 @@ TEST_F(SharedTableTest, ALineIsARepetitionForItsOwnThreadOnly) {
     }
 }
 
+// A stop cuts nodes off with their entries held while the search unwinds;
+// a probe at such a node's ply for another position gets no entry rather
+// than the copy that the cut-off node still holds.
+TEST_F(SharedTableTest, AProbeNeverTakesACopyThatACutOffNodeStillHolds) {
+    ShareTable(16);
+    auto held = std::make_unique<HeldEntries>();
+    const HashKey cutOff{0x1234, 0x55}, next{0x4321, 0x66};
+    HashEntry* entry = ProbeShared(Table(), *held, cutOff, 3, 200);
+    ASSERT_NE(entry, nullptr);
+    Claim(*entry, cutOff);
+    EXPECT_EQ(ProbeShared(Table(), *held, next, 3, 200), nullptr);
+    EXPECT_TRUE(entry->Matches(cutOff));
+    // Deeper or shallower plies are free; a new search starts with all free.
+    EXPECT_NE(ProbeShared(Table(), *held, next, 4, 200), nullptr);
+    ReleaseAllHeld(*held);
+    HashEntry* fresh = ProbeShared(Table(), *held, next, 3, 200);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->Matches(cutOff));
+}
+
 // A claimed foreign entry keeps that position's score and bound with draft 0
 // until the store; nobody else may read them as the claimer's.
 TEST_F(SharedTableTest, AClaimedForeignEntryIsNeverReadUnderTheClaimersKey) {
