@@ -189,7 +189,12 @@ bool WriteShared(HashTable& table, const HashEntry& entry) {
         read.slots[i] = LoadEntry(table.entries[first + i]);
         read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
     }
-    const uint32_t chosen = ChooseSlot(table, read, hashKey, entry.draft);
+    uint32_t chosen = ChooseSlot(table, read, hashKey, entry.draft);
+    // Another thread may have stored a deeper result for the same position
+    // since this one's probe: that one stays.
+    if (chosen != 4 && read.slots[chosen].Matches(hashKey) &&
+        SeenDraftOf(table, read.slots[chosen].draft, read.stamps[chosen]) > entry.draft)
+        chosen = 4;
     if (chosen != 4) {
         BringGroupUpToDate(table, (first + chosen) / EntriesPerStamp);
         HashEntry stored = entry;

@@ -17,7 +17,8 @@
 // holds gets that node's copy, so a thread's own line and its repetitions
 // work as on one thread, while no other thread ever sees them. When the
 // node stores, what changed goes to the table: to the slot that holds the
-// key by then, or to the slot that the replacement rule gives up by then.
+// key by then (unless another thread has stored a deeper result there), or
+// to the slot that the replacement rule gives up by then.
 //
 // Every access to the table is an atomic one, field by field (with acquire
 // and release ordering, which costs nothing on x86). A writer makes the
@@ -74,9 +75,10 @@ void PublishHeld(HashTable& table, HashEntry* entry);
 // ProbeTable would hand out, with the draft and flags as they read now.
 // False when none qualifies or when writers kept changing them.
 bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy);
-// Writes `entry` (without search marks) into the slot that holds its key,
-// else into the first lowest slot below its draft that is not busy. False
-// when no slot qualified or when another writer held the slots.
+// Writes `entry` (without search marks) into the slot that holds its key
+// unless that slot holds a deeper draft, else into the first lowest slot
+// below its draft that is not busy. False when no slot qualified or when
+// another writer held the slots.
 bool WriteShared(HashTable& table, const HashEntry& entry);
 
 }  // namespace vigil

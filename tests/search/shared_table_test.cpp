@@ -127,8 +127,9 @@ TEST_F(SharedTableTest, AClaimedForeignEntryIsNeverReadUnderTheClaimersKey) {
     EXPECT_EQ(Slot(0).score, -400);
 }
 
-// The slot a node was handed at its probe may hold another position by the
-// time it stores; the store goes where the table stands then.
+// The slot a node was handed at its probe may hold another position, or a
+// deeper result for the same one, by the time it stores; the store goes
+// where the table stands then, and never over a deeper result.
 TEST_F(SharedTableTest, AStoreGoesWhereTheTableStandsWhenItIsMade) {
     ShareTable(4);
     const HashKey position{99, 9};
@@ -140,7 +141,8 @@ TEST_F(SharedTableTest, AStoreGoesWhereTheTableStandsWhenItIsMade) {
     const Case cases[] = {
         {"a deeper position took the slot", HashEntry{55, 5, 12, HashFlag::LowerBound, 200, 0, 0}, 1},
         {"a shallower position took it", HashEntry{55, 5, 12, HashFlag::LowerBound, 131, 0, 0}, 0},
-        {"the same position, deeper", HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0}, 0},
+        {"the same position, shallower", HashEntry{99, 9, 12, HashFlag::LowerBound, 140, 0, 0}, 0},
+        {"the same position, deeper", HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0}, 4},
     };
     for (const Case& c : cases) {
         ClearTable(*cx.engine);
@@ -156,12 +158,15 @@ TEST_F(SharedTableTest, AStoreGoesWhereTheTableStandsWhenItIsMade) {
             if (i == c.expectedSlot) {
                 EXPECT_TRUE(Slot(i).Matches(position)) << c.what << ", slot " << i;
                 EXPECT_EQ(Slot(i).score, 21) << c.what;
-            } else {
+            } else if (i != 0) {
                 EXPECT_FALSE(Slot(i).Matches(position)) << c.what << ", slot " << i;
             }
         }
+        // Unless the store went there, slot 0 holds what the other thread wrote.
         if (c.expectedSlot != 0) {
             EXPECT_EQ(Slot(0).key, c.meanwhile.key) << c.what;
+            EXPECT_EQ(Slot(0).score, c.meanwhile.score) << c.what;
+            EXPECT_EQ(Slot(0).draft, c.meanwhile.draft) << c.what;
         }
     }
 }
@@ -233,7 +238,7 @@ TEST_F(SharedTableTest, ConcurrentWritersNeverHandOutATornEntry) {
         e.check = key.check;
         e.score = static_cast<int16_t>((key.key >> 7) + variant * 131);
         e.flags = static_cast<uint8_t>(((variant + key.check) & 3) << 6);
-        e.draft = static_cast<uint8_t>(128 + (key.key + variant) % 120);
+        e.draft = static_cast<uint8_t>(128 + key.key % 120);  // one depth per position: no write is refused for depth
         e.moveFrom = static_cast<int8_t>(variant & 0x7F);
         e.moveTo = static_cast<int8_t>((key.check ^ variant) & 0x77);
         return e;
