@@ -186,9 +186,12 @@ TEST_F(HelperThreadsTest, AStopEndsAnEightThreadThinkAtOnceAndLeavesNoThread) {
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - stoppedAt).count(), 50 * SlowFactor);
     EXPECT_NE(host.ChosenMove(), NullMove);
     EXPECT_EQ(cx.engine->Helpers.Running(), 0);
+    // The stopper and the seven helpers are gone once Go has returned, and
+    // nothing is left over. Counted as differences: a process emulator (the
+    // 32-bit build runs under qemu) may end a thread of its own meanwhile.
     if (threadsBefore > 0) {
-        EXPECT_EQ(threadsDuringThink, threadsBefore + 1 + 7);  // the stopper and the helpers
-        EXPECT_EQ(threadsAfter, threadsBefore);
+        EXPECT_GE(threadsDuringThink - threadsAfter, 1 + 7);
+        EXPECT_LE(threadsAfter, threadsBefore);
     }
 }
 
