@@ -52,7 +52,7 @@ Options::Options(const std::array<int32_t, 7>& engineDefaults, int64_t maxHashMb
     add({option::SkillLevel, OptionType::Spin, StrongestSkill, 0, StrongestSkill, {}});
     add({option::RandomOpening, OptionType::Check, check(option::RandomOpeningSlot), 0, 1, {},
          option::RandomOpeningSlot});
-    add({option::DrawWithoutMatingMaterial, OptionType::Check, check(option::MatingMaterialRuleSlot), 0, 1, {},
+    add({option::MatingMaterialNeededToWin, OptionType::Check, check(option::MatingMaterialRuleSlot), 0, 1, {},
          option::MatingMaterialRuleSlot});
     add({option::Contempt, OptionType::Spin, Centipawns(engineDefaults[option::ContemptSlot]),
          -MostContemptCentipawns, MostContemptCentipawns, {}, option::ContemptSlot});

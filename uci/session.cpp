@@ -245,7 +245,7 @@ void Session::SetOption(const std::vector<std::string>& words) {
         const std::array<int32_t, 7> values = options_.EngineValues();
         engine_.SetOptions(values.data());
         // The mating-material rule is read when a position is set up.
-        if (name == option::DrawWithoutMatingMaterial) engineSynced_ = false;
+        if (name == option::MatingMaterialNeededToWin) engineSynced_ = false;
     }
 }
 

@@ -41,7 +41,7 @@ TEST(UciOptions, GuiNamesSetTheEngineBlock) {
         EXPECT_TRUE(options.Set(command, name, error)) << option << ": " << error;
     };
     EXPECT_EQ(options.EngineValues(), (std::array<int32_t, 7>{0, 0, 1, 1, 0, -9999, 0}));
-    set("Draw Without Mating Material", "false");
+    set("Mating Material Needed To Win", "false");
     set("Contempt", "-15");  // -7.8 units
     set("Random Opening", "TRUE");
     set("Clear Hash Each Think", "true");
@@ -66,7 +66,7 @@ TEST(UciOptions, HandshakeOffersOnlyTheGuiOptions) {
           "option name UCI_Elo type spin default 1500 min 800 max 2850\n",
           "option name Skill Level type spin default 20 min 0 max 20\n",
           "option name Random Opening type check default false\n",
-          "option name Draw Without Mating Material type check default true\n",
+          "option name Mating Material Needed To Win type check default true\n",
           "option name Contempt type spin default 0 min -500 max 500\n",
           "option name Clear Hash Each Think type check default false\n",
           "option name Threads type spin default 1 min 1 max 128\n",

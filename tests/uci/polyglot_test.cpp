@@ -2,6 +2,7 @@
 // build/vigil in an xboard-protocol session and plays a game to its end.
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "session_fixture.h"
 
@@ -44,6 +45,55 @@ TEST(UciPolyglot, XboardSessionPlaysAGameToItsEnd) {
     }
     ASSERT_FALSE(result.empty()) << "no result after " << moves << " moves\n" << xboard.TranscriptText();
     std::printf("polyglot game: %d moves, %s\n", moves, result.c_str());
+    xboard.Send("quit");
+    EXPECT_EQ(xboard.WaitExit(Patience(5000)), 0) << xboard.TranscriptText();
+}
+
+// Every option of the handshake reaches an xboard-protocol GUI: polyglot
+// offers it under its own name and type (`feature option="NAME -TYPE ..."`),
+// or turns it into one of xboard's own commands, announced by a feature.
+// Polyglot rewrites some names on their way (by default it lowercases the
+// first "Draw" in each option line, for old WinBoards), so a name it would
+// change fails here.
+TEST(UciPolyglot, EveryOptionReachesXboardUnderItsOwnName) {
+    if (!std::filesystem::exists(Polyglot)) GTEST_SKIP() << "polyglot is not installed";
+    EngineProcess engine;
+    engine.Send("uci");
+    ASSERT_TRUE(engine.WaitForPrefix("uciok", Patience(5000))) << engine.TranscriptText();
+    std::map<std::string, std::string> offered;  // name -> type
+    for (const std::string& line : engine.Transcript()) {
+        const std::size_t type = line.find(" type ");
+        if (line.rfind("option name ", 0) != 0 || type == std::string::npos) continue;
+        offered[line.substr(12, type - 12)] = Words(line.substr(type))[1];
+    }
+    ASSERT_FALSE(offered.empty()) << engine.TranscriptText();
+
+    EngineProcess xboard({"-noini", "-ec", VIGIL_FRONTEND_PATH, "-log", "false"}, Polyglot);
+    xboard.Send("xboard");
+    xboard.Send("protover 2");
+    ASSERT_TRUE(xboard.WaitFor([](const std::string& l) { return l.find("done=1") != std::string::npos; },
+                               Patience(10000)))
+        << xboard.TranscriptText();
+    const std::string features = xboard.TranscriptText();
+    // Options polyglot keeps for itself, and the feature that says xboard
+    // sets them by its own command (none: polyglot sets it unasked).
+    const std::map<std::string, std::string> byXboardCommand = {
+        {"Hash", "feature memory=1"},
+        {"Threads", "feature smp=1"},
+        {"GaviotaTbPath", "feature egt=\"gaviota\""},
+        {"Ponder", ""},
+        {"UCI_AnalyseMode", ""},
+    };
+    for (const auto& [name, type] : offered) {
+        const bool asItself = features.find("feature option=\"" + name + " -" + type) != std::string::npos;
+        const auto command = byXboardCommand.find(name);
+        if (command == byXboardCommand.end()) {
+            EXPECT_TRUE(asItself) << name << " (" << type << ") is not offered under its own name\n" << features;
+        } else {
+            EXPECT_FALSE(asItself) << name;
+            EXPECT_NE(features.find(command->second), std::string::npos) << name << "\n" << features;
+        }
+    }
     xboard.Send("quit");
     EXPECT_EQ(xboard.WaitExit(Patience(5000)), 0) << xboard.TranscriptText();
 }

@@ -18,7 +18,7 @@ TEST_F(UciSession, HandshakeNamesEngineAndEveryOption) {
     for (const char* option :
          {"Hash type spin", "Clear Hash type button", "Ponder type check", "MultiPV type spin default 1 min 1 max 99",
           "Move Overhead type spin", "UCI_AnalyseMode type check default false",
-          "Random Opening type check default false", "Draw Without Mating Material type check default true",
+          "Random Opening type check default false", "Mating Material Needed To Win type check default true",
           "Contempt type spin default 0 min -500 max 500", "Clear Hash Each Think type check default false",
           "Threads type spin default 1 min 1 max 128",
           "GaviotaTbPath type string", "GaviotaTbCache type spin", "GaviotaTbProbeLimit type spin default 5 min 0 max 5"})

@@ -59,13 +59,15 @@ grep -o 'option="[^"]*"' "$out/features.txt" >"$out/options.txt" || true
 echo "== Vigil's UCI options as polyglot offers them to xboard ($out/options.txt):"
 sed 's/^option="\(.*\)"$/  \1/' "$out/options.txt"
 uci=$(printf 'uci\nquit\n' | "$vigil" | grep '^option name ' | sed 's/^option name \(.*\) type \([a-z]*\).*/\1|\2/')
-# Three options polyglot turns into xboard's own commands rather than
-# engine settings: the hash size (memory), pondering (hard/easy) and the
-# Gaviota folder (egtpath gaviota).
+# Four options polyglot turns into xboard's own commands rather than
+# engine settings: the hash size (memory), the search threads (cores),
+# pondering (hard/easy) and the Gaviota folder (egtpath gaviota); and
+# UCI_AnalyseMode, which polyglot sets by itself when xboard analyses.
 mapped() {
     case $1 in
         Hash) grep -q '^feature memory=1' "$out/features.txt" ;;
-        Ponder) true ;;
+        Threads) grep -q '^feature smp=1' "$out/features.txt" ;;
+        Ponder | UCI_AnalyseMode) true ;;
         GaviotaTbPath) grep -q '^feature egt="gaviota"' "$out/features.txt" ;;
         *) false ;;
     esac
