@@ -79,7 +79,10 @@ function finishGame(game, movetext) {
     if (tok.startsWith('{')) {
       const last = moves[moves.length - 1];
       const t = tok.match(/(?:^|[\s{])(\d+(?:\.\d+)?)s(?=[\s,}])/);
-      if (depth === 0 && last && last.ms == null && t) last.ms = Number(t[1]) * 1000;
+      if (depth === 0 && last && last.ms == null && t) {
+        last.ms = Number(t[1]) * 1000;
+        last.score = tok.match(/^\{\s*([+-]?(?:M\d+|\d+(?:\.\d+)?))\//)?.[1] ?? null;
+      }
       continue;
     }
     if (tok.startsWith(';') || tok.startsWith('$')) continue;
@@ -88,7 +91,7 @@ function finishGame(game, movetext) {
     if (tok === '(' || tok === ')' || depth > 0) continue;
     tok = tok.replace(/^\d+\.+/, '');
     if (!tok || /^(1-0|0-1|1\/2-1\/2|\*)$/.test(tok)) continue;
-    moves.push({ side, san: tok, ms: null });
+    moves.push({ side, san: tok, ms: null, score: null });
     side = side === 'w' ? 'b' : 'w';
   }
   return { headers: game.headers, moves };
@@ -157,6 +160,7 @@ export function analyse(games, engine, control, marginMs = 100) {
       score,
       forfeit,
       times: plies[side].slice(0, n).map((i) => g.moves[i].ms),
+      scores: plies[side].slice(0, n).map((i) => g.moves[i].score),
       before: mine.before.slice(0, n),
       after: mine.after.slice(0, n),
     });
@@ -183,6 +187,21 @@ const mean = (xs) => (xs.length ? xs.reduce((a, b) => a + b, 0) / xs.length : nu
 function spread(xs) {
   if (!xs.length) return { games: 0, meanMs: null, lowestMs: null, highestMs: null };
   return { games: xs.length, meanMs: mean(xs), lowestMs: Math.min(...xs), highestMs: Math.max(...xs) };
+}
+
+// Moves after move 40 that ended under QUICK_MS (the engine stopped by
+// itself: a mate found, a position won or lost by far, a tablebase hit),
+// each keeping most of the increment; and how far the clock rose again
+// from its lowest point after move 40 to the end of games beyond move 60.
+const QUICK_MS = 30;
+const DECISIVE_PAWNS = 3;
+function quickMoves(rows) {
+  const late = rows.flatMap((r) => r.times.map((t, i) => ({ t, score: r.scores?.[i] ?? null })).slice(40));
+  const quick = late.filter((m) => m.t < QUICK_MS);
+  const mate = quick.filter((m) => m.score != null && /M/.test(m.score)).length;
+  const decisive = quick.filter((m) => m.score != null && !/M/.test(m.score) && Math.abs(Number(m.score)) >= DECISIVE_PAWNS).length;
+  const rises = rows.filter((r) => r.after.length > 60).map((r) => r.after[r.after.length - 1] - Math.min(...r.after.slice(39)));
+  return { moves: late.length, quick: quick.length, mate, decisive, riseMs: mean(rises), riseGames: rises.length };
 }
 
 export function summarise(rows, control) {
@@ -231,6 +250,7 @@ export function summarise(rows, control) {
     after60: afterMove(60),
     end: spread(rows.filter((r) => r.after.length).map((r) => r.after[r.after.length - 1])),
     endBeyond60: spread(rows.filter((r) => r.after.length > 60).map((r) => r.after[r.after.length - 1])),
+    quickAfter40: quickMoves(rows),
     forfeits: { engine: rows.filter((r) => r.forfeit === 'engine').length, opponent: rows.filter((r) => r.forfeit === 'opponent').length },
     controls,
     allControls,
@@ -262,6 +282,14 @@ export function formatReport(engine, s, control) {
   lines.push(clockLine('Clock after move 60', s.after60));
   lines.push(clockLine('Clock at the end', s.end));
   lines.push(clockLine('  of games beyond move 60', s.endBeyond60));
+  const q = s.quickAfter40;
+  if (q.moves) {
+    lines.push(
+      `Moves after move 40 under ${QUICK_MS} ms: ${q.quick} of ${q.moves} (${((q.quick / q.moves) * 100).toFixed(1)}%), ` +
+        `${q.mate} of them scored as a mate, ${q.decisive} at ${DECISIVE_PAWNS} pawns or more`,
+    );
+    if (q.riseGames) lines.push(`  the clock rose from its lowest after move 40 to the end by ${pct(q.riseMs, base)} of the base (${q.riseGames} games beyond move 60)`);
+  }
   if (control.moves) {
     lines.push(clockLine('Left at the controls, all', s.allControls, 'controls'));
     for (const c of s.controls) lines.push(clockLine(`  control ${c.control} (move ${c.atMove})`, c));

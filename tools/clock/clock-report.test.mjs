@@ -75,10 +75,11 @@ test('replayed controls: repeating clocks, oversteps and who flagged first', () 
 });
 
 // A made-up game of 85 moves a side: Vigil (White) takes 200 ms on each of
-// its first 40 moves and 100 ms after, the opponent 50 ms.
-function longGame(tc) {
+// its first 40 moves and 100 ms after (or the score and time of `late`),
+// the opponent 50 ms.
+function longGame(tc, late = () => '+0.10/8 0.100s') {
   const tokens = [];
-  for (let n = 1; n <= 85; n++) tokens.push(`${n}. Nf3 {+0.10/8 ${n <= 40 ? '0.200' : '0.100'}s} Nf6 {-0.10/8 0.050s}`);
+  for (let n = 1; n <= 85; n++) tokens.push(`${n}. Nf3 {${n <= 40 ? '+0.10/8 0.200s' : late(n)}} Nf6 {-0.10/8 0.050s}`);
   return `[White "Vigil"]\n[Black "Opp"]\n[Result "1-0"]\n[TimeControl "${tc}"]\n\n${tokens.join(' ')} 1-0\n`;
 }
 
@@ -103,6 +104,23 @@ test('clock after moves 40 and 60 and at each control', () => {
   assert.equal(repeating.allControls.meanMs, 5000);
 });
 
+test('quick moves after move 40, by their score, and the clock they banked', () => {
+  // Moves 61-70 in 10 ms at a mate, 71-75 in 20 ms at 3.5 pawns, 76-80 in
+  // 25 ms at 1 pawn (quick, but neither), 81-85 in 29 ms at -3 pawns; the
+  // others after move 40 take the increment.
+  const late = (n) =>
+    n > 80 ? '-3.00/9 0.029s' : n > 75 ? '+1.00/9 0.025s' : n > 70 ? '+3.50/9 0.020s' : n > 60 ? '+M5/9 0.010s' : '+0.10/8 0.100s';
+  const s = report(parsePgn(longGame('10+0.1', late)), '10+0.1');
+  assert.deepEqual(s.quickAfter40, { moves: 45, quick: 25, mate: 10, decisive: 10, riseMs: 10 * 90 + 5 * 80 + 5 * 75 + 5 * 71, riseGames: 1 });
+  // Its lowest point is after move 40 (6000 ms); a game that sinks lower
+  // later rises from there: 10 moves of 300 ms from move 41 take it to
+  // 4000 ms, where it stays to the end.
+  const sinking = report(parsePgn(longGame('10+0.1', (n) => (n <= 50 ? '+0.10/8 0.300s' : '+0.10/8 0.100s'))), '10+0.1');
+  assert.deepEqual(sinking.quickAfter40, { moves: 45, quick: 0, mate: 0, decisive: 0, riseMs: 0, riseGames: 1 });
+  // No game past move 40: nothing to count.
+  assert.deepEqual(report(fixtureGames, '1+0.1').quickAfter40, { moves: 0, quick: 0, mate: 0, decisive: 0, riseMs: null, riseGames: 0 });
+});
+
 test('Elo and its 95 % error bar', () => {
   // 1/3/16: score 12.5 %, Elo -400 * log10(7); per-game variance
   // (0.875^2 + 3 * 0.375^2 + 16 * 0.125^2) / 20, so the score's 95 %
@@ -123,6 +141,7 @@ test('the command line prints the figures and refuses a file with mixed controls
   assert.match(out, /Time forfeits: Vigil 1, opponent 0/);
   assert.match(out, /Clock at the end \(2 games\): mean 0\.175 s \(17\.5%\), lowest 0\.100 s \(10\.0%\)/);
   assert.match(out, /  of games beyond move 60: no game that long/);
+  assert.doesNotMatch(out, /Moves after move 40/);
   const json = JSON.parse(execFileSync(process.execPath, [script, '--engine', 'Vigil', '--tc', '2/1', '--json', fixture], { encoding: 'utf8' }));
   assert.equal(json.controls[0].lowestMs, -100);
 
