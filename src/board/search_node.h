@@ -21,7 +21,6 @@ struct SearchNode {
     int32_t staticScore;
     int32_t savedPieceScore;
     int32_t futilityMargin;
-    int32_t matedScore;
     PieceNode* captured;
     PieceNode* genCursor;
     PieceNode* threatTarget;

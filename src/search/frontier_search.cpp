@@ -122,7 +122,6 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
     const bool inCheck = HasKingThreat(node);
     SearchNode child;
     child.killers[0] = child.killers[1] = NullMove;
-    child.matedScore = node.matedScore + 1;
     child.threatGrade = 0;
     Move childLine[LineLength];
     FrontierCall call{node, depth, alpha, false, NullMove};
@@ -177,7 +176,6 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
                     const bool followThreat = HasThreat(child) && child.threatGrade <= 2;
                     if (childDepth > 0 || followThreat) {
                         if (followThreat) child.lineFlags |= LineFlag::HintFullCaptures;
-                        child.matedScore = node.matedScore + 1;
                         childScore = FrontierSearch(cx, child, childDepth, childBeta, childAlpha, node.killers, childLine);
                     } else {
                         childScore = CaptureSearch(cx, child, childBeta, childAlpha, node.killers, childLine);
@@ -211,7 +209,7 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
     if (node.nodeFlags & NodeFlag::ReducedTactical) return alpha;
     node.movesSearched = searched;
     if (alpha == -MaxScore || searched == 0)
-        return IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? node.matedScore : 0;
+        return IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? MatedScoreAt(node) : 0;
     return alpha;
 }
 

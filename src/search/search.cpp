@@ -429,7 +429,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     else
         node.futilityMargin = -MaxScore;
     // Mate distance.
-    if (node.matedScore >= beta) return beta;
+    if (MatedScoreAt(node) >= beta) return beta;
     // Seed the stack.
     SeedMoves(cx, node, killers, false);
     // Table probe, cut-offs and claim.
@@ -450,7 +450,6 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     call.fullEvalDone = false;
     call.inCheck = HasKingThreat(node);
     SearchNode& child = call.child;
-    child.matedScore = node.matedScore + 1;
     child.killers[0] = child.killers[1] = NullMove;
     child.threatGrade = 0;
     // For each move.
@@ -478,7 +477,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     }
     // No more moves: mate or stalemate unless something was searched.
     if (!IsReducedTactical(node) && (call.alpha == -MaxScore || node.movesSearched == 0))
-        call.alpha = IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? node.matedScore : 0;
+        call.alpha = IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? MatedScoreAt(node) : 0;
     // Store and return.
     StoreResult(cx, call);
     return call.alpha;

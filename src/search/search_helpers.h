@@ -18,6 +18,8 @@ namespace vigil {
 inline bool IsMove(Move m) { return FromSquareOf(m) != NoSquare; }
 inline bool HasHint(const SearchNode& node) { return node.hintTo != NoSquare; }
 inline bool HasThreat(const SearchNode& node) { return (node.nodeFlags & NodeFlag::ThreatKnown) != 0; }
+// The score of the side to move mated at this node.
+inline int MatedScoreAt(const SearchNode& node) { return MatedAtRoot + node.ply; }
 // A carried threat, or none (NullMove).
 inline bool IsCarried(Move carry) { return ToByteOf(carry) != NoSquare; }
 inline bool HasKingThreat(const SearchNode& node) {

@@ -143,12 +143,11 @@ void ThinkRun::Prepare() {
 }  // namespace
 
 void PrepareRoot(SearchContext& cx, SearchNode& root) {
-    // The root: no hint, no killer, no parent, mated at ply 0.
+    // The root: no hint, no killer, no parent, ply 0.
     root.hintTo = NoSquare;
     root.killers[0] = NullMove;
     root.parent = nullptr;
     root.ply = 0;
-    root.matedScore = MatedAtRoot;
     // No remembered replies from an earlier think.
     for (SideInfo* side : {&cx.board.WhiteSide, &cx.board.BlackSide}) std::fill(side->squareMoves, side->squareMoves + 128, NullMove);
     // No draw adjustment yet, both capture allowances, an empty stack.

@@ -89,7 +89,6 @@ void MakeNullMove(SearchContext& cx, SearchNode& node, SearchNode& child) {
     child.sideInfo = node.sideInfo->opponent;
     child.parent = &node;
     child.ply = node.ply + 1;
-    child.matedScore = node.matedScore + 1;
     child.genCursor = &child.sideInfo->head;
     child.captured = cx.board.EmptyNode();
     child.pendingTop = child.pending;

@@ -67,9 +67,9 @@ TEST_F(SearchTest, MateDistanceAndPlyLimitEndANodeAtOnce) {
     Move killers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
-    cx.board.RootNode.matedScore = 100;
-    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, 50, -MaxScore, killers, line, nullptr), 50);
-    cx.board.RootNode.matedScore = MatedAtRoot;
+    // Five plies from the root, a window below the mate found there.
+    cx.board.RootNode.ply = 5;
+    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, MatedAtRoot + 5, -MaxScore, killers, line, nullptr), MatedAtRoot + 5);
     cx.board.RootNode.ply = MaxPly;
     cx.board.RootNode.staticScore = 37;
     EXPECT_EQ(Search(cx, cx.board.RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);

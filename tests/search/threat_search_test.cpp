@@ -1,6 +1,7 @@
 #include "search/threat_search.h"
 
 #include "board/board.h"
+#include "search/search_helpers.h"
 #include "search/search_state.h"
 #include "search_fixture.h"
 #include "support/engine_context.h"
@@ -27,7 +28,7 @@ TEST_F(ThreatSearchTest, NullMovePassesTheTurnAndNothingElse) {
     EXPECT_EQ(child.reversibleCount, cx.board.RootNode.reversibleCount + 1);
     EXPECT_EQ(child.captured, cx.board.EmptyNode());
     EXPECT_EQ(child.ply, 1);
-    EXPECT_EQ(child.matedScore, -9997);
+    EXPECT_EQ(MatedScoreAt(child), -9997);
     EXPECT_EQ(cx.board.NodeCount, 0u);
 }
 
