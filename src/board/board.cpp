@@ -86,7 +86,6 @@ void LoadBoardState(BoardContext& cx) {
     cx.board = BoardState{};
     for (int code = 0; code < 13; ++code) cx.board.KindByCode[code] = MakeKind(cx, code);
     cx.board.EngineColour = White;
-    cx.board.RandomState = 1;
 }
 
 void ResetBoardModel(BoardContext& cx) {

@@ -29,6 +29,15 @@ inline void XorKey(SearchNode& node, const KeyEntry& entry) {
     node.check ^= entry.check;
 }
 
+// The key tables from which every HashKey is built: seven blocks, owned by
+// the six black kinds and the empty kind in chain order; the white kinds
+// point 8 entries into blocks 0..5. A new game fills them and a think only
+// reads them, so they belong to the engine and every search of it shares
+// them: a kind's keyTable points into its engine's set.
+struct KeyTableSet {
+    KeyEntry blocks[7][128];
+};
+
 // The attributes of one kind of square content. Every PieceNode carries a
 // copy of these, refreshed whenever its kind changes.
 struct PieceKind {
@@ -100,10 +109,10 @@ struct SquareArray {
 };
 
 // The board model of one search: the position (board, kinds, piece records,
-// per-colour records, piece-square and key tables, counters, the root node)
+// per-colour records, piece-square tables, counters, the root node)
 // and what every move reads besides it (the node counter, the engine's
-// colour, the evaluation's outputs, the incremental terms, the random
-// generator). The record points into itself (kind links, list links, the
+// colour, the evaluation's outputs, the incremental terms). The key tables
+// are the engine's (KeyTableSet). The record points into itself (kind links, list links, the
 // board's entries, the root node's cursors); CopyBoardState relocates them.
 struct BoardState {
     // The position --------------------------------------------------------------
@@ -125,9 +134,6 @@ struct BoardState {
     int16_t SquareTableBlocks[6][128];
     // The empty node's table: always zero, so moving "nothing" scores nothing.
     int16_t EmptySquareTable[120];
-    // Key tables: seven blocks, owned by the six black kinds and the empty
-    // kind in chain order; the white kinds point 8 entries into blocks 0..5.
-    KeyEntry KeyStorage[7][128];
     // Sum of baseValue over knights, bishops, rooks and queens of both colours.
     int32_t NonPawnMaterial;
     // Number of pieces on the board, kings and pawns included.
@@ -160,8 +166,6 @@ struct BoardState {
     // Per side (0 white, 1 black) and file.
     int16_t IsolatedPawnPenalty[2][8];
     int16_t IsolatedGroupPenalty[2][8];
-    // The random generator's state (random.h).
-    uint32_t RandomState;
 
     // Places inside the position, named as the code reads them ---------------------
 
@@ -242,8 +246,8 @@ struct BoardContext {
 };
 
 // Puts a new context's board model in the state the module holds when it is
-// loaded: the thirteen kinds, white as the engine's colour, the random
-// generator at 1, everything else zero. The board itself is set up by
+// loaded: the thirteen kinds (without key tables until a new game), white
+// as the engine's colour, everything else zero. The board itself is set up by
 // ResetBoardModel.
 void LoadBoardState(BoardContext& cx);
 

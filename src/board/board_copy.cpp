@@ -34,7 +34,7 @@ void RelocateKind(PieceKind& kind, const Relocation& relocate) {
     relocate(kind.kindLink);
     relocate(kind.squareTable);
     relocate(kind.enemyKing);
-    relocate(kind.keyTable);
+    // keyTable points into the engine's key tables, shared by the copy.
 }
 
 void RelocateNode(PieceNode& node, const Relocation& relocate) {

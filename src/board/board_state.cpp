@@ -11,7 +11,6 @@ void ResetBoardState(BoardContext& cx) {
     cx.board.OpenFileBonus = cx.board.HalfOpenFileBonus = 0;
     for (auto& side : cx.board.IsolatedPawnPenalty) for (int16_t& penalty : side) penalty = 0;
     for (auto& side : cx.board.IsolatedGroupPenalty) for (int16_t& penalty : side) penalty = 0;
-    cx.board.RandomState = 1;
 }
 
 }  // namespace vigil

@@ -39,7 +39,7 @@ struct GameContext : SearchContext {
 };
 
 // Resets the game layer's state to what the module holds when it is loaded.
-// The key tables are the board's (BoardState) and stay until the next
+// The key tables are the engine's (KeyTableSet) and stay until the next
 // NewGame.
 void ResetGameState(GameState& game);
 

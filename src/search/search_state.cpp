@@ -8,11 +8,13 @@ namespace vigil {
 
 void ResetEngineShared(Engine& engine) {
     FreeTable(engine);
+    const KeyTableSet keys = engine.KeyTables;
     // The record's member initializers are the load-time values: building it
     // afresh in place resets every member, the atomics included, without a
     // second list of values to keep in step.
     std::destroy_at(&engine);
     std::construct_at(&engine);
+    engine.KeyTables = keys;
 }
 
 void ResetThinkState(ThinkState& think) { think = ThinkState{}; }

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/board.h"
 #include "board/constants.h"
+#include "board/random.h"
 #include "board/stopwatch.h"
 #include "eval/eval_state.h"
 #include "search/hash_table.h"
@@ -20,9 +22,15 @@
 namespace vigil {
 
 // What every search of one engine shares: the transposition table and the
-// game history planted in it, the think's limits and stop flags, the
-// options and the report hooks.
+// game history planted in it, the key tables, the random generator, the
+// think's limits and stop flags, the options and the report hooks.
 struct Engine {
+    // Filled by a new game, only read by a think (KeyTableSet).
+    KeyTableSet KeyTables{};
+    // Draws the key tables and a think's opening noise; only the calling
+    // thread of a think draws.
+    RandomGenerator Random;
+
     // The transposition table, and the game positions planted in it as draws.
     HashTable TranspositionTable;
     RepetitionHistory RepetitionList;
@@ -99,8 +107,10 @@ struct SearchContext : EvalContext {
 // the evaluation's state and the search's own values as they are.
 void CopySearchContext(SearchContext& to, const SearchContext& from);
 
-// Frees the engine's table and resets everything else to what the module
-// holds when it is loaded: no limits, no stop, default options, no hooks.
+// Frees the engine's table and resets everything else but the key tables to
+// what the module holds when it is loaded: no limits, no stop, default
+// options, no hooks, the generator at 1. The key tables stay, as the board's
+// reset leaves its kinds pointing at them, until the next new game.
 void ResetEngineShared(Engine& engine);
 // Resets one search's own values.
 void ResetThinkState(ThinkState& think);

@@ -96,7 +96,7 @@ void ThinkRun::Prepare() {
     // A small random term for the evaluation early in the game.
     cx.eval.OpeningNoise = 0;
     if (cx.engine->CurrentOptions.randomOpening != 0 && cx.engine->MoveNumber <= 32) {
-        const int32_t r = NextRandom(cx);
+        const int32_t r = NextRandom(cx.engine->Random);
         cx.eval.OpeningNoise = cx.engine->MoveNumber <= 16 ? r * 5 / 32768 - 2 : r * 3 / 32768 - 1;
     }
     // No stop yet, no nodes yet.

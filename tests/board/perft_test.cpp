@@ -94,11 +94,12 @@ TEST(PerftTest, CheckedModeAlsoHoldsWithNonZeroTables) {
     for (const PerftPosition& position : LoadPositions()) {
         SCOPED_TRACE(position.name);
         SetUpBoard(position.text.c_str());
-        SeedRandom(cx, 12345);
+        RandomGenerator random;
+        SeedRandom(random, 12345);
         for (auto& block : cx.board.SquareTableBlocks)
-            for (int16_t& entry : block) entry = static_cast<int16_t>(NextRandom(cx) % 61 - 30);
+            for (int16_t& entry : block) entry = static_cast<int16_t>(NextRandom(random) % 61 - 30);
         for (SideInfo* side : {&cx.board.WhiteSide, &cx.board.BlackSide})
-            for (int16_t& entry : side->pawnTables) entry = static_cast<int16_t>(NextRandom(cx) % 21 - 10);
+            for (int16_t& entry : side->pawnTables) entry = static_cast<int16_t>(NextRandom(random) % 21 - 10);
         cx.board.OpenFileBonus = 10;
         cx.board.HalfOpenFileBonus = 6;
         for (int side = 0; side < 2; ++side)

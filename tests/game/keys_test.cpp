@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/search_state.h"
 #include "support/engine_context.h"
 
 namespace vigil {
 namespace {
 
 TEST(KeysTest, GeneratorFromZeroGivesTheKnownFirstDraws) {
-    SeedRandom(cx, 0);
+    RandomGenerator random;
+    SeedRandom(random, 0);
     std::vector<int> draws;
-    for (int i = 0; i < 6; ++i) draws.push_back(NextRandom(cx));
+    for (int i = 0; i < 6; ++i) draws.push_back(NextRandom(random));
     EXPECT_EQ(draws, (std::vector<int>{0, 346, 130, 10982, 1090, 11656}));
 }
 
@@ -26,11 +28,12 @@ TEST(KeysTest, BlackKingKeysComeFirstAndEveryNewGameRepeatsThem) {
     EXPECT_EQ(cx.board.BlackKingKind()->keyTable[SqB1].key, 719717442u);
     EXPECT_EQ(cx.board.BlackKingKind()->keyTable[SqB1].check, 11656u);
 
-    std::vector<KeyEntry> first(&cx.board.KeyStorage[0][0], &cx.board.KeyStorage[0][0] + 7 * 128);
-    SeedRandom(cx, 12345);
-    NextRandom(cx);
+    const KeyTableSet& keys = cx.engine->KeyTables;
+    std::vector<KeyEntry> first(&keys.blocks[0][0], &keys.blocks[0][0] + 7 * 128);
+    SeedRandom(cx.engine->Random, 12345);
+    NextRandom(cx.engine->Random);
     BuildKeyTables(cx);
-    EXPECT_EQ(std::memcmp(first.data(), cx.board.KeyStorage, sizeof cx.board.KeyStorage), 0);
+    EXPECT_EQ(std::memcmp(first.data(), keys.blocks, sizeof keys.blocks), 0);
 }
 
 TEST(KeysTest, KeysLeaveTheSideBitFreeAndWhiteKindsShareBlackBlocks) {
@@ -46,8 +49,9 @@ TEST(KeysTest, KeysLeaveTheSideBitFreeAndWhiteKindsShareBlackBlocks) {
     // Black kinds and the empty kind own the blocks in chain order; the white
     // kinds use the off-board half: white pawn in the black king's block,
     // white knight in the black queen's, ..., white king in the black pawn's.
-    for (int code = 0; code <= 6; ++code) EXPECT_EQ(cx.board.KindByCode[code].keyTable, cx.board.KeyStorage[code]) << code;
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(cx.board.KindByCode[7 + j].keyTable, cx.board.KeyStorage[j] + 8) << j;
+    KeyTableSet& keys = cx.engine->KeyTables;
+    for (int code = 0; code <= 6; ++code) EXPECT_EQ(cx.board.KindByCode[code].keyTable, keys.blocks[code]) << code;
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(cx.board.KindByCode[7 + j].keyTable, keys.blocks[j] + 8) << j;
     // So the white pawn's entry for s is the black king's entry for s + 8.
     EXPECT_EQ(&cx.board.WhitePawnKind()->keyTable[SqE5], &cx.board.BlackKingKind()->keyTable[SqE5 + 8]);
     EXPECT_NE(cx.board.WhitePawnKind()->keyTable[SqE5].key, 0u);

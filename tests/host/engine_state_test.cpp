@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(EngineStateTest, FullResetRestoresEveryRecordsLoadTimeValues) {
-    const int firstDraw = NextRandom(cx);
+    const int firstDraw = NextRandom(cx.engine->Random);
     ASSERT_NE(operations::NewGame(1 << 16, 5), 0u);
     ASSERT_EQ(operations::SetPosition("4k3/8/8/8/8/8/4P3/4K3 b - -"), 0);
     // Dirty a member of every record, the atomics and the table included.
@@ -35,7 +35,7 @@ TEST_F(EngineStateTest, FullResetRestoresEveryRecordsLoadTimeValues) {
     cx.board.EngineColour = Black;
     cx.eval.FutilityBase = 5;
     cx.board.IsolatedGroupPenalty[1][7] = 9;
-    for (int i = 0; i < 5; ++i) NextRandom(cx);
+    for (int i = 0; i < 5; ++i) NextRandom(cx.engine->Random);
     cx.eval.Contempt = 40;
     cx.eval.OpeningNoise = 2;
     cx.eval.WhiteKingHome = SqE5;
@@ -57,7 +57,7 @@ TEST_F(EngineStateTest, FullResetRestoresEveryRecordsLoadTimeValues) {
     EXPECT_EQ(cx.board.EngineColour, White);
     EXPECT_EQ(cx.eval.FutilityBase, 0);
     EXPECT_EQ(cx.board.IsolatedGroupPenalty[1][7], 0);
-    EXPECT_EQ(NextRandom(cx), firstDraw) << "the random generator starts again from its load-time state";
+    EXPECT_EQ(NextRandom(cx.engine->Random), firstDraw) << "the random generator starts again from its load-time state";
     EXPECT_EQ(cx.eval.Contempt, 0);
     EXPECT_EQ(cx.eval.OpeningNoise, 0);
     EXPECT_EQ(cx.eval.WhiteKingHome, NoSquare);

@@ -146,7 +146,7 @@ TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
 }
 
 TEST_F(InterfaceTest, NewGameStoresTheProbeLimitRebuildsKeysAndAllocates) {
-    cx.board.KeyStorage[0][0] = KeyEntry{};
+    cx.engine->KeyTables.blocks[0][0] = KeyEntry{};
     EXPECT_EQ(engine.NewGame(0, 5), 20479992u);
     EXPECT_EQ(cx.engine->TranspositionTable.count, 1706666u);
     EXPECT_EQ(cx.engine->ProbePieceLimit, 5);

@@ -62,7 +62,6 @@ struct ByteRange {
 std::vector<ByteRange> NumberArrays(const SearchContext& context) {
     const BoardState& board = context.board;
     std::vector<ByteRange> ranges = {
-        {board.KeyStorage, sizeof board.KeyStorage},
         {board.SquareTableBlocks, sizeof board.SquareTableBlocks},
         {board.EmptySquareTable, sizeof board.EmptySquareTable},
         {board.RootNode.pending, sizeof board.RootNode.pending},
@@ -130,6 +129,10 @@ TEST_F(ContextCopyTest, CopyIsABoardOfItsOwnWithTheSameTreesAndTables) {
         ASSERT_EQ(FirstPointerInto(*copy, cx), -1);
         EXPECT_EQ(BoardIsOk(*copy), "");
         EXPECT_EQ(copy->engine, cx.engine);
+        // The key tables are the engine's: the copy reads the same ones.
+        for (int code = 0; code < 13; ++code)
+            EXPECT_EQ(copy->board.KindByCode[code].keyTable, cx.board.KindByCode[code].keyTable) << code;
+        EXPECT_EQ(copy->board.BlackKingKind()->keyTable, cx.engine->KeyTables.blocks[0]);
         EXPECT_EQ(EvaluationTablesText(*copy), sourceTables);
         EXPECT_EQ(PerftOf(*copy, 3), sourcePerft);
 
