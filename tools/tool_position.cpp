@@ -16,6 +16,7 @@ int BadInput(const char* message) {
 
 bool SetUpToolPosition(const char* text) {
     cx.engine->CurrentOptions = DefaultOptions;
+    cx.eval.Contempt = DefaultContempt;
     BuildKeyTables(cx);
     return SetPosition(cx, text) == 0;
 }

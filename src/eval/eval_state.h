@@ -91,6 +91,9 @@ constexpr uint8_t PawnProtected = 0x10;  // an own pawn attacks it and no enemy 
 
 // The state ------------------------------------------------------------------------
 
+// The contempt the engine is loaded with, and offers the host as its default.
+constexpr int32_t DefaultContempt = 0;
+
 struct EvalState {
     // Phase. At least one queen of either colour is on the board.
     bool QueensOn = false;
@@ -139,10 +142,10 @@ struct EvalState {
     int32_t OpeningNoise = 0;
     int32_t DrawTendency = 0;
 
-    // Set by the host's options: the contempt, added to the full
-    // evaluation's total for the engine's colour (EngineColour), taken off
-    // for the other.
-    int32_t Contempt = 0;
+    // The host's option 4, kept nowhere else: the contempt, added to the
+    // full evaluation's total for the engine's colour (EngineColour), taken
+    // off for the other.
+    int32_t Contempt = DefaultContempt;
 };
 
 // What the functions of the evaluation are handed: the board model and the

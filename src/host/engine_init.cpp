@@ -30,7 +30,7 @@ void InitialiseEngine(const HostCallbacks* callbacks, EngineFunctions* functions
     module.host.HostCalls = callbacks != nullptr ? *callbacks : HostCallbacks{};
     // 3. Options back to the defaults.
     module.engine.CurrentOptions = DefaultOptions;
-    module.context.eval.Contempt = DefaultOptions.contempt;
+    module.context.eval.Contempt = DefaultContempt;
     // 4. Think's threshold for a quick move.
     module.engine.QuickMoveThreshold = -MaxScore;
     // 5. The engine's report hooks lead to the host through the bridges.

@@ -119,7 +119,7 @@ void SetOptions(ModuleEngine& module, const int32_t* options) {
     if (options == nullptr) return;
     const int32_t contempt = std::clamp(options[4], -LargestContempt, LargestContempt);
     const int32_t rootFloor = std::clamp(options[5], -MaxScore, MaxScore);
-    engine.CurrentOptions = {options[0], options[1], options[2], options[3], contempt, rootFloor, options[6]};
+    engine.CurrentOptions = {options[0], options[1], options[2], options[3], rootFloor, options[6]};
     cx.eval.Contempt = contempt;
 }
 
@@ -145,7 +145,7 @@ void GetDefaultOptions(int32_t* options) {
     if (options == nullptr) return;
     const EngineOptions& d = DefaultOptions;
     const int32_t values[7] = {d.noTacticalReduction, d.randomOpening, d.noWinRule, d.reserved,
-                               d.contempt, d.rootFloor, d.clearHashEachThink};
+                               DefaultContempt, d.rootFloor, d.clearHashEachThink};
     for (int i = 0; i < 7; ++i) options[i] = values[i];
 }
 

@@ -4,6 +4,6 @@
 
 namespace vigil {
 
-const EngineOptions DefaultOptions = {0, 0, 1, 0, 0, -MaxScore, 0};
+const EngineOptions DefaultOptions = {0, 0, 1, 0, -MaxScore, 0};
 
 }  // namespace vigil

@@ -43,7 +43,7 @@ TEST_F(EngineStateTest, FullResetRestoresEveryRecordsLoadTimeValues) {
     Store(cx.engine->ThinkMode, ThinkModeValue::Pondering);
     cx.engine->TimeControl = {3, 60, 1, 0, 0};
     cx.engine->MoveNumber = 30;
-    cx.engine->CurrentOptions.contempt = 40;
+    cx.engine->CurrentOptions.rootFloor = 40;
     cx.engine->TimerHook = NoTimer;
     cx.search.IterationDepth = 9;
     cx.search.TablesStale = 1;

@@ -77,14 +77,12 @@ protected:
 };
 
 TEST_F(InterfaceTest, EngineInitCopiesCallbacksResetsOptionsAndPointsHooksAtBridges) {
-    cx.engine->CurrentOptions.contempt = 30;
     cx.eval.Contempt = 30;
     cx.engine->QuickMoveThreshold = 0;
     HostCallbacks callbacks = FullHost;
     InitialiseEngine(&callbacks, &engine);
     callbacks = HostCallbacks{};  // the host's table need not outlive the call
 
-    EXPECT_EQ(cx.engine->CurrentOptions.contempt, 0);
     EXPECT_EQ(cx.eval.Contempt, 0);
     EXPECT_EQ(cx.engine->CurrentOptions.noWinRule, 1);
     EXPECT_EQ(cx.engine->CurrentOptions.rootFloor, -9999);
@@ -111,8 +109,7 @@ TEST_F(InterfaceTest, OperationsStoreWhatTheHostGives) {
     engine.SetOptions(options);
     EXPECT_EQ(cx.engine->CurrentOptions.noTacticalReduction, 1);
     EXPECT_EQ(cx.engine->CurrentOptions.noWinRule, 0);
-    EXPECT_EQ(cx.engine->CurrentOptions.contempt, 25);
-    EXPECT_EQ(cx.eval.Contempt, 25);  // the evaluation's copy
+    EXPECT_EQ(cx.eval.Contempt, 25);  // the contempt's one home
     EXPECT_EQ(cx.engine->CurrentOptions.rootFloor, -500);
     EXPECT_EQ(cx.engine->CurrentOptions.clearHashEachThink, 1);
 }
@@ -134,7 +131,6 @@ TEST_F(InterfaceTest, OptionsThatAreScoresAreHeldToScoreRanges) {
     for (const Case& c : cases) {
         const int32_t options[7] = {INT32_MIN, INT32_MAX, -7, INT32_MIN, c.contempt, c.rootFloor, INT32_MAX};
         engine.SetOptions(options);
-        EXPECT_EQ(cx.engine->CurrentOptions.contempt, c.expectedContempt) << c.contempt;
         EXPECT_EQ(cx.eval.Contempt, c.expectedContempt) << c.contempt;
         EXPECT_EQ(cx.engine->CurrentOptions.rootFloor, c.expectedFloor) << c.rootFloor;
         EXPECT_EQ(cx.engine->CurrentOptions.noTacticalReduction, INT32_MIN);
