@@ -207,7 +207,6 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
     }
     // No more moves: mate or stalemate unless something was searched.
     if (node.nodeFlags & NodeFlag::ReducedTactical) return alpha;
-    node.movesSearched = searched;
     if (alpha == -MaxScore || searched == 0)
         return IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? MatedScoreAt(node) : 0;
     return alpha;

@@ -370,7 +370,7 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
         // Not better than alpha.
         const int score = -childScore;
         if (score <= call.alpha) {
-            if (childScore < MaxScore) node.movesSearched += 1;
+            if (childScore < MaxScore) *call.movesSearched += 1;
             return MoveOutcome::Next;
         }
         // A null-window search beat alpha: search again in full.
@@ -400,7 +400,7 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
             call.bound = Exact;
             if (node.futilityMargin != -MaxScore) node.futilityMargin = cx.eval.FutilityBase + score - node.staticScore;
             call.lowerEstimate = std::max(call.lowerEstimate, score);
-            if (childScore < MaxScore) node.movesSearched += 1;
+            if (childScore < MaxScore) *call.movesSearched += 1;
             return MoveOutcome::Next;
         }
         if (call.depth >= 3 && call.beta < call.callerBeta && score < call.callerBeta) {
@@ -410,7 +410,7 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
             if (!IsRoot(node) && cx.search.OnPreviousBest) Store(cx.engine->MayStop, 0);
             continue;
         }
-        node.movesSearched += 1;
+        *call.movesSearched += 1;
         call.bound = HashFlag::LowerBound;
         return MoveOutcome::Cutoff;
     }
@@ -422,6 +422,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     if (node.ply >= MaxPly) return node.staticScore;
     SearchCall call{node, depth, beta, alpha, killers, line, excluded};
     call.lowerEstimate = alpha;
+    if (&node == &cx.board.RootNode) call.movesSearched = &cx.search.RootMovesSearched;
     // Before any move.
     // Futility margin, only near the frontier.
     if (depth <= 2 && (!(node.nodeFlags & NodeFlag::ThreatIgnored) || IsReducedTactical(node)))
@@ -446,7 +447,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     // Loop set-up.
     TriedList tried;
     bool collecting = true;
-    node.movesSearched = 0;
+    *call.movesSearched = 0;
     call.fullEvalDone = false;
     call.inCheck = HasKingThreat(node);
     SearchNode& child = call.child;
@@ -460,7 +461,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
                FindThreat(cx, to, mover, ThreatsAboveOwnClass) == NoSquare;
     };
     LoopMove m;
-    while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, &node.movesSearched, m)) {
+    while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, call.movesSearched, m)) {
         call.moverType = m.mover->type;
         // Threat carry; in check, only answers to the check.
         if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
@@ -476,7 +477,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
             call.beta = call.ceiling <= call.alpha ? call.alpha + 1 : call.ceiling;
     }
     // No more moves: mate or stalemate unless something was searched.
-    if (!IsReducedTactical(node) && (call.alpha == -MaxScore || node.movesSearched == 0))
+    if (!IsReducedTactical(node) && (call.alpha == -MaxScore || *call.movesSearched == 0))
         call.alpha = IsAttacked(cx, node, cx.board.KingNodeOf(node.side)->square) ? MatedScoreAt(node) : 0;
     // Store and return.
     StoreResult(cx, call);

@@ -34,6 +34,11 @@ struct SearchCall {
     int callerBeta = 0;
     bool inCheck = false;
     bool fullEvalDone = false;
+    // The moves searched so far: the call's own count, or at the game
+    // position's node the think's (ThinkState::RootMovesSearched), which the
+    // think reads once the search returns.
+    int32_t ownMovesSearched = 0;
+    int32_t* movesSearched = &ownMovesSearched;
 
     // The move being searched.
     bool researching = false;

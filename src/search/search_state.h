@@ -90,6 +90,9 @@ struct ThinkState {
     // True while the evaluation tables belong to a position deeper than the
     // current line (a fully evaluated child has returned).
     int32_t TablesStale = 0;
+    // The moves the last search of the game position's node searched (the
+    // root's move loop counts them here; the think reads them).
+    int32_t RootMovesSearched = 0;
     // The table entries this search's nodes hold while several threads
     // share the table (shared_table.h).
     HeldEntries HeldTableEntries;

@@ -201,7 +201,7 @@ bool ThinkRun::Iterate() {
     // A shallow promotion or pawn move to the back rank: no more probes.
     if (cx.search.IterationDepth < 6 && IsPawnMoveToLastRank(cx, BestMove())) cx.engine->BoardProbeHook = nullptr;
     // The move count, and the best move as the first excluded one.
-    moveCount_ = cx.board.RootNode.movesSearched;
+    moveCount_ = cx.search.RootMovesSearched;
     excluded_[1] = BestMove();
     excludedTop_ = 1;
     cx.search.LinesDone = 1;
@@ -239,7 +239,7 @@ bool ThinkRun::Iterate() {
 // Further lines of a multi-line think, each without the earlier lines' moves.
 void ThinkRun::SearchFurtherLines() {
     int32_t previousLineScore = score_;
-    while (cx.search.LinesDone < lines_ && !Stopped() && cx.board.RootNode.movesSearched > 1) {
+    while (cx.search.LinesDone < lines_ && !Stopped() && cx.search.RootMovesSearched > 1) {
         KillerPair killers;
         LineBuffer line;
         const int32_t s = SearchRoot(previousLineScore + 10, RootFloor(), killers.moves, line.moves,

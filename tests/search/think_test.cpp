@@ -206,7 +206,7 @@ TEST_F(ThinkTest, NoLineIsSearchedBeyondTheLegalMoves) {
     EXPECT_EQ(lines[1].linesDone, 1);
     EXPECT_EQ(FirstMoves(lines), (std::set<Move>{M("h8h7"), M("c6c5")}));
     // After the second line the root counted one move: no third search.
-    EXPECT_EQ(cx.board.RootNode.movesSearched, 1);
+    EXPECT_EQ(cx.search.RootMovesSearched, 1);
     EXPECT_EQ(cx.search.LinesDone, 2);
 }
 
