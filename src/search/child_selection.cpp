@@ -53,27 +53,22 @@ bool NeedsFullEvaluation(SearchContext& cx, const SearchCall& call, Move move) {
     const SearchNode& child = call.child;
     const Square to = ToSquareOf(move);
     const int type = call.moverType;
-    if (call.childDepth >= 6) {
+    if (call.childBaseDepth() >= 6) {
         const bool telling = type == PawnType || child.captured != cx.board.EmptyNode() ||
                              (child.nodeFlags & NodeFlag::Special) ||
                              (type == KingType && (child.lineFlags & LineFlag::KingMoveReevaluates)) ||
                              (!cx.eval.BothKingsActive && (type == KnightType || type == BishopType) &&
                               (node.sideInfo->squareFlags[to] & SquareFlag::PawnProtected));
-        if (telling && (cx.board.NonPawnMaterial != 0 || call.childDepth > 7)) return true;
+        if (telling && (cx.board.NonPawnMaterial != 0 || call.childBaseDepth() > 7)) return true;
     }
     const bool recapture = node.captured != cx.board.EmptyNode() && child.captured != cx.board.EmptyNode() && to == DecodeToSquare(node.lastTo);
     return recapture || child.captured->type == QueenType;
 }
 
-// Host judgement, the open-window rule and the full evaluation.
+// Host judgement and the full evaluation.
 bool DeepNodeServices(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
     // Host judgement.
     if (cx.engine->BoardProbeHook != nullptr && cx.board.PieceTotal <= cx.engine->ProbePieceLimit && AskHost(cx, call, childScore)) return true;
-    // The first move of a deep node with an open window: no reductions.
-    if (call.alpha == -MaxScore && !call.researching) {
-        call.researching = true;
-        call.savedChildFlags = 0;
-    }
     // Full evaluation of telling children; otherwise fresh tables.
     if (NeedsFullEvaluation(cx, call, move)) {
         Evaluate(cx, call.child);
@@ -87,7 +82,7 @@ bool DeepNodeServices(SearchContext& cx, SearchCall& call, Move move, int& child
 
 // The node's threat stays with the child unless the move defused it.
 void CheckCarriedThreat(SearchContext& cx, SearchCall& call, Move move) {
-    const int limit = call.childDepth > 1 ? ThreatsOnPieces : ThreatsAboveOwnClass;
+    const int limit = call.childBaseDepth() > 1 ? ThreatsOnPieces : ThreatsAboveOwnClass;
     call.threatCarry = CarriedThreatAfter(cx, call.node, call.child, call.threatCarry, ToSquareOf(move), true, limit);
 }
 
@@ -142,9 +137,9 @@ void GradeChildThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& child = call.child;
     child.threatGrade = 0;
     const Move threat =
-        RecordChildThreat(cx, node, child, move, call.childDepth > 2 ? ThreatsOnPieces : ThreatsAboveOwnClass);
+        RecordChildThreat(cx, node, child, move, call.childBaseDepth() > 2 ? ThreatsOnPieces : ThreatsAboveOwnClass);
     if (threat == NullMove) {
-        if (call.childDepth > 2 && !IsReducedTactical(node)) child.nodeFlags |= NodeFlag::NullWindow;
+        if (call.childBaseDepth() > 2 && !IsReducedTactical(node)) child.nodeFlags |= NodeFlag::NullWindow;
         return;
     }
     if (!cx.eval.BothKingsActive && child.threatTarget->type == PawnType) child.threatGrade = 2;
@@ -156,18 +151,18 @@ void FindChildThreat(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     const SearchNode* parent = node.parent;
-    if (call.childDepth <= 1 && !NeedsNullMoveTest(node, move)) {
+    if (call.childBaseDepth() <= 1 && !NeedsNullMoveTest(node, move)) {
         GradeChildThreat(cx, call, move);
         return;
     }
     const bool grade = IsReducedTactical(node) || (HasHint(child) && child.captured == cx.board.EmptyNode() &&
-                                                   call.childDepth <= 5 && !call.researching);
+                                                   call.childBaseDepth() <= 5 && !call.researching);
     if (grade) {
         GradeChildThreat(cx, call, move);
         return;
     }
     const bool parentMateThreat = parent != nullptr && (parent->nodeFlags & NodeFlag::MateThreat);
-    const int d = (call.childDepth > 4 || ((node.nodeFlags & NodeFlag::ThreatIgnored) && parentMateThreat)) ? 1 : 0;
+    const int d = (call.childBaseDepth() > 4 || ((node.nodeFlags & NodeFlag::ThreatIgnored) && parentMateThreat)) ? 1 : 0;
     ThreatSearch(cx, child, call.lowerEstimate, d);
 }
 
@@ -234,7 +229,7 @@ int ReduceQuietMove(SearchContext& cx, SearchCall& call, Move move, int childDep
 int AdjustedChildDepth(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
-    int childDepth = call.childDepth;
+    int childDepth = call.childBaseDepth();
     // Checks, mate threats and promotion threats.
     if (!(node.nodeFlags & NodeFlag::Extended) &&
         ((child.nodeFlags & (NodeFlag::MateThreat | NodeFlag::PromotionThreat)) || HasKingThreat(child))) {
@@ -271,19 +266,19 @@ int AdjustedChildDepth(SearchContext& cx, SearchCall& call, Move move) {
 
 }  // namespace
 
-bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore) {
+bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore, int& childDepth) {
     // Deep-node services.
-    if (call.childDepth >= 5 && DeepNodeServices(cx, call, move, childScore)) return true;
+    if (call.childBaseDepth() >= 5 && DeepNodeServices(cx, call, move, childScore)) return true;
     // The carried threat.
     CheckCarriedThreat(cx, call, move);
     // The child's hint.
     call.child.SetHint(call.threatCarry);
     // Refutation test.
-    if (call.childDepth >= 2 && !call.researching && RefutationTest(cx, call, move, childScore)) return true;
+    if (call.childBaseDepth() >= 2 && !call.researching && RefutationTest(cx, call, move, childScore)) return true;
     // Threat of the child.
     FindChildThreat(cx, call, move);
     // Extensions and reductions.
-    call.childDepth = AdjustedChildDepth(cx, call, move);
+    childDepth = AdjustedChildDepth(cx, call, move);
     return false;
 }
 

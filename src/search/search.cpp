@@ -208,8 +208,9 @@ bool RootServices(SearchContext& cx, SearchCall& call, Move move, int& childScor
 }
 
 // The child's window, with the draw cap for a mover that cannot
-// win and the null window. Returns false when the cap settles the child at 0.
-bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
+// win and the null window; a re-search of a reversal run takes `childDepth`
+// one unit deeper. Returns false when the cap settles the child at 0.
+bool ChildWindow(SearchCall& call, int& childDepth, int& childBeta, int& childAlpha) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     childBeta = -call.alpha;
@@ -218,8 +219,8 @@ bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
     if (cap == DrawCap::Settled) return false;
     // A reversal run that may end in a repetition: a null window first, one
     // unit more on the re-search.
-    if (cap == DrawCap::Raised && child.reversalRun > 0 && call.childDepth + 1 < call.depth) {
-        if (call.researching) call.childDepth += 1;
+    if (cap == DrawCap::Raised && child.reversalRun > 0 && childDepth + 1 < call.depth) {
+        if (call.researching) childDepth += 1;
         else child.nodeFlags |= NodeFlag::NullWindow;
     }
     if (child.nodeFlags & NodeFlag::NullWindow) childAlpha = childBeta - 1;
@@ -229,16 +230,16 @@ bool ChildWindow(SearchCall& call, int& childBeta, int& childAlpha) {
 // The capture, frontier or main search of the child.
 // `pollStop` tells whether the caller must look at the stop flag (not after
 // a capture search).
-int SearchChild(SearchContext& cx, SearchCall& call, int childBeta, int childAlpha, bool& pollStop) {
+int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBeta, int childAlpha, bool& pollStop) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     pollStop = false;
-    if (call.childDepth <= 0 && !(HasThreat(child) && child.threatGrade <= 2))
+    if (childDepth <= 0 && !(HasThreat(child) && child.threatGrade <= 2))
         return CaptureSearch(cx, child, childBeta, childAlpha, node.killers, call.childLine);
     pollStop = true;
     // The last piece left the board: pawn endings are searched deeper,
     // a promotion in one shallower.
-    int depth = call.childDepth;
+    int depth = childDepth;
     if (child.nodeFlags & NodeFlag::PawnEndingBoundary) {
         if (cx.board.NonPawnMaterial == 0)
             depth += 3 + (child.captured->type == QueenType ? 1 : 0);
@@ -340,21 +341,26 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
             childScore = child.staticScore;
             settled = true;
         }
+        int childDepth = 0;
         if (!settled) {
-            // One unit for the move.
-            call.childDepth = call.depth - 1;
+            // The first move of a deep node with an open window is searched
+            // as a re-search: without reductions.
+            if (call.childBaseDepth() >= 5 && call.alpha == -MaxScore && !call.researching) {
+                call.researching = true;
+                call.savedChildFlags = 0;
+            }
             // Child selection.
-            settled = SelectChild(cx, call, move, childScore);
+            settled = SelectChild(cx, call, move, childScore, childDepth);
         }
         if (!settled) {
             // The child's window.
             int childBeta, childAlpha;
-            if (!ChildWindow(call, childBeta, childAlpha)) {
+            if (!ChildWindow(call, childDepth, childBeta, childAlpha)) {
                 childScore = 0;
             } else {
                 // Search the child.
                 bool pollStop;
-                childScore = SearchChild(cx, call, childBeta, childAlpha, pollStop);
+                childScore = SearchChild(cx, call, childDepth, childBeta, childAlpha, pollStop);
                 if (pollStop && Load(cx.engine->StopRequested)) {
                     UnmakeMove(cx, child);
                     return MoveOutcome::Stopped;

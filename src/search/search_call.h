@@ -45,9 +45,12 @@ struct SearchCall {
     int32_t savedChildFlags = 0;
     Move threatCarry = NullMove;
     int moverType = 0;
-    int childDepth = 0;
     SearchNode child;
     Move childLine[LineLength];
+
+    // One unit for the move: the child's depth before its extensions and
+    // reductions.
+    int childBaseDepth() const { return depth - 1; }
 };
 
 inline bool IsRoot(const SearchNode& node) { return node.parent == nullptr; }
@@ -55,7 +58,8 @@ inline bool IsRoot(const SearchNode& node) { return node.parent == nullptr; }
 // How the move loop searches the child just made, in this order: deep-node
 // services, the carried threat, the hint, the refutation test, the child's
 // threat, extensions and reductions. Returns true when they settle the
-// child's score without a search (in `childScore`).
-bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore);
+// child's score without a search (in `childScore`); otherwise gives the
+// depth to search the child to (in `childDepth`).
+bool SelectChild(SearchContext& cx, SearchCall& call, Move move, int& childScore, int& childDepth);
 
 }  // namespace vigil
