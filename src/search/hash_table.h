@@ -105,7 +105,8 @@ inline uint32_t FirstSlotOf(const HashTable& table, HashKey hashKey) {
 }
 
 // Starts loading the slots and the stamp that ProbeTable will read for this
-// key, so that a probe issued a little later finds them in the cache.
+// key (and, while the table is shared, the version of its group), so that a
+// probe issued a little later finds them in the cache.
 // Always inlined: GCC takes a function that only prefetches for one without
 // any effect, and drops every call to it that it does not inline.
 [[gnu::always_inline]] inline void PrefetchTable(const HashTable& table, HashKey hashKey) {
@@ -115,6 +116,7 @@ inline uint32_t FirstSlotOf(const HashTable& table, HashKey hashKey) {
     __builtin_prefetch(slots);
     __builtin_prefetch(slots + 3);
     __builtin_prefetch(table.stamps + index / EntriesPerStamp);
+    if (table.shared) __builtin_prefetch(table.versions + index / EntriesPerStamp);
 }
 
 // Groups of EntriesPerStamp entries in a table of `entries` entries.

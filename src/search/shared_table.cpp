@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 namespace vigil {
@@ -12,44 +13,50 @@ namespace {
 static_assert(std::is_standard_layout_v<HeldEntry>, "PublishHeld finds the held entry from its working copy");
 
 // Readers and writers give up after this many tries: a writer holds a group
-// for a few stores, but a thread can be preempted while it holds one.
-constexpr int ReadTries = 4;
-constexpr int LockTries = 64;
+// for a few stores, but a thread can be preempted while it holds one. A
+// reader that gives up loses a probe and a writer a store, so both wait
+// (with the processor's spin hint) long enough for any writer that runs.
+constexpr int ReadTries = 64;
+constexpr int LockTries = 4096;
 
-// The table's fields are read with acquire and written with release
-// ordering (plain moves on x86): a reader that sees a value a writer stored
-// also sees the odd version the writer set before it, so its second look
-// at the version tells it that the read overlapped a write.
+void SpinHint() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 template <class T>
 T LoadField(const T& field) {
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_acquire);
+    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
 }
 
 template <class T>
 void StoreField(T& field, T value) {
-    std::atomic_ref<T>(field).store(value, std::memory_order_release);
+    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
+// An entry is read and written as three 32-bit words, each one atomic: field
+// by field, the bytes would be put together on the stack and read back as
+// wider words, which the processor cannot forward from the narrow stores.
+// The words are accessed through a type that may alias the entry's fields.
+constexpr int EntryWords = sizeof(HashEntry) / sizeof(uint32_t);
+static_assert(EntryWords * sizeof(uint32_t) == sizeof(HashEntry) && alignof(HashEntry) >= alignof(uint32_t));
+typedef uint32_t __attribute__((__may_alias__)) EntryWord;
+
 HashEntry LoadEntry(const HashEntry& slot) {
-    HashEntry copy;
-    copy.key = LoadField(slot.key);
-    copy.check = LoadField(slot.check);
-    copy.score = LoadField(slot.score);
-    copy.flags = LoadField(slot.flags);
-    copy.draft = LoadField(slot.draft);
-    copy.moveFrom = LoadField(slot.moveFrom);
-    copy.moveTo = LoadField(slot.moveTo);
-    return copy;
+    const EntryWord* words = reinterpret_cast<const EntryWord*>(&slot);
+    uint32_t copy[EntryWords];
+    for (int i = 0; i < EntryWords; ++i) copy[i] = __atomic_load_n(words + i, __ATOMIC_RELAXED);
+    HashEntry entry;
+    std::memcpy(&entry, copy, sizeof entry);
+    return entry;
 }
 
 void StoreEntry(HashEntry& slot, const HashEntry& value) {
-    StoreField(slot.key, value.key);
-    StoreField(slot.check, value.check);
-    StoreField(slot.score, value.score);
-    StoreField(slot.flags, value.flags);
-    StoreField(slot.draft, value.draft);
-    StoreField(slot.moveFrom, value.moveFrom);
-    StoreField(slot.moveTo, value.moveTo);
+    uint32_t copy[EntryWords];
+    std::memcpy(copy, &value, sizeof copy);
+    EntryWord* words = reinterpret_cast<EntryWord*>(&slot);
+    for (int i = 0; i < EntryWords; ++i) __atomic_store_n(words + i, copy[i], __ATOMIC_RELAXED);
 }
 
 bool SameContent(const HashEntry& a, const HashEntry& b) {
@@ -74,11 +81,16 @@ bool ReadNeighbourhood(const HashTable& table, uint32_t first, Neighbourhood& re
     for (int attempt = 0; attempt < ReadTries; ++attempt) {
         const uint16_t lowBefore = Version(table, low).load(std::memory_order_acquire);
         const uint16_t highBefore = Version(table, high).load(std::memory_order_acquire);
-        if ((lowBefore | highBefore) & 1) continue;
+        if ((lowBefore | highBefore) & 1) {
+            SpinHint();
+            continue;
+        }
         for (uint32_t i = 0; i < 4; ++i) {
             read.slots[i] = LoadEntry(table.entries[first + i]);
             read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
         }
+        // What was read is read before the versions are looked at again.
+        std::atomic_thread_fence(std::memory_order_acquire);
         if (Version(table, low).load(std::memory_order_relaxed) == lowBefore &&
             Version(table, high).load(std::memory_order_relaxed) == highBefore)
             return true;
@@ -106,15 +118,51 @@ uint32_t ChooseSlot(const HashTable& table, const Neighbourhood& read, HashKey h
     return found;
 }
 
+// Slot `i` of a neighbourhood with its draft and flags as they read now.
+HashEntry SeenEntry(const HashTable& table, const Neighbourhood& read, uint32_t i) {
+    HashEntry seen = read.slots[i];
+    seen.draft = SeenDraftOf(table, seen.draft, read.stamps[i]);
+    seen.flags = SeenFlagsOf(table, seen.flags, read.stamps[i]);
+    return seen;
+}
+
+// Whether slot `i` still holds what `held` last read or wrote at its slot.
+bool HoldsWhatWasSeen(const HashTable& table, const Neighbourhood& read, uint32_t first, uint32_t i,
+                      const HeldEntry* held) {
+    return held != nullptr && held->slot == first + i && SameContent(SeenEntry(table, read, i), held->published);
+}
+
+// Where a store goes (4: nowhere). The key's own slot, unless it holds a
+// deeper result that the storing node has not seen; else the slot that its
+// probe handed out, where that holds still what the probe read (as the
+// one-thread table keeps it claimed); else the replacement rule's choice.
+uint32_t ChooseStoreSlot(const HashTable& table, const Neighbourhood& read, uint32_t first, const HashEntry& entry,
+                         const HeldEntry* held) {
+    const HashKey hashKey{entry.key, entry.check};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (!read.slots[i].Matches(hashKey)) continue;
+        const bool deeper = SeenDraftOf(table, read.slots[i].draft, read.stamps[i]) > entry.draft;
+        return deeper && !HoldsWhatWasSeen(table, read, first, i, held) ? 4 : i;
+    }
+    for (uint32_t i = 0; i < 4; ++i)
+        if (HoldsWhatWasSeen(table, read, first, i, held)) return i;
+    return ChooseSlot(table, read, hashKey, entry.draft);
+}
+
 // A writer's hold on a group: its version odd until released.
 bool LockGroup(HashTable& table, uint32_t group, uint16_t& held) {
     std::atomic_ref<uint16_t> version = Version(table, group);
     for (int attempt = 0; attempt < LockTries; ++attempt) {
         uint16_t even = version.load(std::memory_order_relaxed);
-        if (even & 1) continue;
+        if (even & 1) {
+            SpinHint();
+            continue;
+        }
         if (version.compare_exchange_weak(even, static_cast<uint16_t>(even + 1), std::memory_order_acquire,
                                           std::memory_order_relaxed)) {
             held = even;
+            // The odd version is visible before anything written under it.
+            std::atomic_thread_fence(std::memory_order_release);
             return true;
         }
     }
@@ -160,19 +208,18 @@ void ReleaseAllHeld(HeldEntries& held) {
     for (HeldEntry& entry : held.byPly) entry.working.flags = 0;
 }
 
-bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy) {
+bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy, uint32_t* slot) {
     const uint32_t first = FirstSlotOf(table, hashKey);
     Neighbourhood read;
     if (!ReadNeighbourhood(table, first, read)) return false;
     const uint32_t chosen = ChooseSlot(table, read, hashKey, limit);
     if (chosen == 4) return false;
-    copy = read.slots[chosen];
-    copy.draft = SeenDraftOf(table, copy.draft, read.stamps[chosen]);
-    copy.flags = SeenFlagsOf(table, copy.flags, read.stamps[chosen]);
+    copy = SeenEntry(table, read, chosen);
+    if (slot != nullptr) *slot = first + chosen;
     return true;
 }
 
-bool WriteShared(HashTable& table, const HashEntry& entry) {
+bool WriteShared(HashTable& table, const HashEntry& entry, HeldEntry* held) {
     const HashKey hashKey{entry.key, entry.check};
     const uint32_t first = FirstSlotOf(table, hashKey);
     const uint32_t low = first / EntriesPerStamp;
@@ -189,28 +236,41 @@ bool WriteShared(HashTable& table, const HashEntry& entry) {
         read.slots[i] = LoadEntry(table.entries[first + i]);
         read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
     }
-    uint32_t chosen = ChooseSlot(table, read, hashKey, entry.draft);
-    // Another thread may have stored a deeper result for the same position
-    // since this one's probe: that one stays.
-    if (chosen != 4 && read.slots[chosen].Matches(hashKey) &&
-        SeenDraftOf(table, read.slots[chosen].draft, read.stamps[chosen]) > entry.draft)
-        chosen = 4;
+    const uint32_t chosen = ChooseStoreSlot(table, read, first, entry, held);
     if (chosen != 4) {
         BringGroupUpToDate(table, (first + chosen) / EntriesPerStamp);
         HashEntry stored = entry;
         stored.flags &= static_cast<uint8_t>(~SearchMarks);
         StoreEntry(table.entries[first + chosen], stored);
+        if (held != nullptr) held->slot = first + chosen;
     }
     if (high != low) UnlockGroup(table, high, highHeld);
     UnlockGroup(table, low, lowHeld);
     return chosen != 4;
 }
 
-HashEntry* ProbeShared(const HashTable& table, HeldEntries& held, HashKey hashKey, int ply, int limit) {
+namespace {
+
+// An entry of an earlier think that a probe finds for its own position joins
+// this think (the search sets bit 7 of its draft). On one thread that
+// happens in place, also for a node that its probe settles and that stores
+// nothing; so here the table gets the joined entry at once.
+void JoinThisThink(HashTable& table, HeldEntry& held, HashKey hashKey) {
+    const HashEntry& found = held.working;
+    if (!found.Matches(hashKey) || found.draft == 0 || (found.draft & CurrentThinkBit) != 0) return;
+    HashEntry joined = found;
+    joined.draft |= CurrentThinkBit;
+    if (WriteShared(table, joined, &held)) held.published = joined;
+}
+
+}  // namespace
+
+HashEntry* ProbeShared(HashTable& table, HeldEntries& held, HashKey hashKey, int ply, int limit) {
     assert(ply >= 0 && ply < HeldPlies);
     // A position that a node of this thread holds: its line, or the node
     // itself for an internal search on a copy of it.
-    for (int q = ply; q >= 0; --q) {
+    // (A position recurs only with the same side to move: every other ply.)
+    for (int q = ply; q >= 0; q -= 2) {
         HashEntry& working = held.byPly[q].working;
         if ((working.flags & HashFlag::Busy) && working.Matches(hashKey)) return &working;
     }
@@ -221,17 +281,18 @@ HashEntry* ProbeShared(const HashTable& table, HeldEntries& held, HashKey hashKe
     // by a stop test before the child is searched): never hand out a copy
     // that another position may still hold.
     if (mine.working.flags & HashFlag::Busy) return nullptr;
-    if (!ReadShared(table, hashKey, limit, mine.working)) return nullptr;
+    if (!ReadShared(table, hashKey, limit, mine.working, &mine.slot)) return nullptr;
     // No node of another thread holds anything in the table.
     mine.working.flags &= static_cast<uint8_t>(~HashFlag::Busy);
     mine.published = mine.working;
+    JoinThisThink(table, mine, hashKey);
     return &mine.working;
 }
 
 void PublishHeld(HashTable& table, HashEntry* entry) {
     HeldEntry& held = *reinterpret_cast<HeldEntry*>(entry);
     if (SameContent(held.working, held.published)) return;
-    WriteShared(table, held.working);
+    WriteShared(table, held.working, &held);
     held.published = held.working;
 }
 

@@ -20,12 +20,12 @@
 // key by then (unless another thread has stored a deeper result there), or
 // to the slot that the replacement rule gives up by then.
 //
-// Every access to the table is an atomic one, field by field (with acquire
-// and release ordering, which costs nothing on x86). A writer makes the
-// version of the group of four entries that it writes odd while it writes,
-// and even (one step on) when done; a reader reads the versions of the
-// groups it reads before and after, and takes nothing from a read during
-// which they changed. A writer also brings its group up to
+// Every access to the table is an atomic one (an entry as three 32-bit
+// words). A writer makes the version of the group of four entries that it
+// writes odd while it writes, and even (one step on) when done; a reader
+// reads the versions of the groups it reads before and after, and takes
+// nothing from a read during which they changed (the fences that order
+// this cost nothing on x86). A writer also brings its group up to
 // date (the lazy aging of hash_table.h), so readers never write.
 #pragma once
 
@@ -39,6 +39,7 @@ namespace vigil {
 struct HeldEntry {
     HashEntry working;    // what the search reads and writes (first member)
     HashEntry published;  // what the table last got from it, or gave it
+    uint32_t slot = 0;    // where the table holds `published`
 };
 
 // One held entry per ply of a line (at least MaxPly of search.h). A node
@@ -64,7 +65,7 @@ void ReleaseAllHeld(HeldEntries& held);
 // this thread holds for `hashKey`, else a copy of the entry holding it or of
 // the one that may be replaced (as ProbeTable chooses), in the ply's held
 // entry, else null (also when the neighbourhood could not be read whole).
-HashEntry* ProbeShared(const HashTable& table, HeldEntries& held, HashKey hashKey, int ply, int limit);
+HashEntry* ProbeShared(HashTable& table, HeldEntries& held, HashKey hashKey, int ply, int limit);
 
 // After the search's store into `entry` (a held entry's working copy):
 // gives the table what changed since the probe or the last publication.
@@ -72,13 +73,17 @@ void PublishHeld(HashTable& table, HashEntry* entry);
 
 // The two steps underneath, for any caller that works on copies.
 // Reads the four slots of `hashKey` whole and copies out the one that
-// ProbeTable would hand out, with the draft and flags as they read now.
-// False when none qualifies or when writers kept changing them.
-bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy);
-// Writes `entry` (without search marks) into the slot that holds its key
-// unless that slot holds a deeper draft, else into the first lowest slot
-// below its draft that is not busy. False when no slot qualified or when
-// another writer held the slots.
-bool WriteShared(HashTable& table, const HashEntry& entry);
+// ProbeTable would hand out, with the draft and flags as they read now, and
+// its index into `slot` when asked. False when none qualifies or when
+// writers kept changing them.
+bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy, uint32_t* slot = nullptr);
+// Writes `entry` (without search marks) into the slot that holds its key,
+// else into the first lowest slot below its draft that is not busy. When
+// `held` tells what a probe read (or a store wrote) and where, it is the
+// one-thread table's claim: the slot that still holds just that takes the
+// entry, and a deeper result that another thread has put in the key's slot
+// since then stays (without `held`, any deeper result stays). False when no
+// slot took the entry or when another writer held the slots.
+bool WriteShared(HashTable& table, const HashEntry& entry, HeldEntry* held = nullptr);
 
 }  // namespace vigil

@@ -129,35 +129,49 @@ TEST_F(SharedTableTest, AClaimedForeignEntryIsNeverReadUnderTheClaimersKey) {
 
 // The slot a node was handed at its probe may hold another position, or a
 // deeper result for the same one, by the time it stores; the store goes
-// where the table stands then, and never over a deeper result.
+// where the table stands then, and never over a deeper result that the node
+// has not seen. Where nothing changed since the probe, it goes where the
+// one-thread table would put it: into the slot the probe handed out, over a
+// deeper result of the same position too.
 TEST_F(SharedTableTest, AStoreGoesWhereTheTableStandsWhenItIsMade) {
     ShareTable(4);
     const HashKey position{99, 9};
+    const HashEntry nothing{};
     struct Case {
         const char* what;
-        HashEntry meanwhile;    // written into the handed slot 0 by another thread
+        HashEntry atProbe;      // slot 0 when the node probes
+        HashEntry meanwhile;    // slot 0 when it stores (written by another thread)
+        uint8_t storedDraft;    // the draft the node stores (its probe asks below 150)
         uint32_t expectedSlot;  // where the store lands (4: nowhere)
     };
     const Case cases[] = {
-        {"a deeper position took the slot", HashEntry{55, 5, 12, HashFlag::LowerBound, 200, 0, 0}, 1},
-        {"a shallower position took it", HashEntry{55, 5, 12, HashFlag::LowerBound, 131, 0, 0}, 0},
-        {"the same position, shallower", HashEntry{99, 9, 12, HashFlag::LowerBound, 140, 0, 0}, 0},
-        {"the same position, deeper", HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0}, 4},
+        {"a deeper position took the slot", nothing, HashEntry{55, 5, 12, HashFlag::LowerBound, 200, 0, 0}, 150, 1},
+        {"a shallower position took it", nothing, HashEntry{55, 5, 12, HashFlag::LowerBound, 131, 0, 0}, 150, 0},
+        {"the same position, shallower", nothing, HashEntry{99, 9, 12, HashFlag::LowerBound, 140, 0, 0}, 150, 0},
+        {"the same position, deeper", nothing, HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0}, 150, 4},
+        {"nothing changed: the handed slot, though no slot is below the stored draft",
+         HashEntry{55, 5, 12, HashFlag::LowerBound, 131, 0, 0}, HashEntry{55, 5, 12, HashFlag::LowerBound, 131, 0, 0}, 130, 0},
+        {"nothing changed: the deeper result the node read is replaced",
+         HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0}, HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0}, 150, 0},
+        {"the deeper result the node read changed since", HashEntry{99, 9, 12, HashFlag::LowerBound, 200, 0, 0},
+         HashEntry{99, 9, 30, HashFlag::LowerBound, 200, 0, 0}, 150, 4},
     };
     for (const Case& c : cases) {
         ClearTable(*cx.engine);
+        Slot(0) = c.atProbe;
         for (uint32_t i = 1; i < 4; ++i) Slot(i) = HashEntry{60 + i, 6, 0, 0, static_cast<uint8_t>(132 + i), 0, 0};
         auto held = std::make_unique<HeldEntries>();
         HashEntry* entry = ProbeShared(Table(), *held, position, 3, 150);
         ASSERT_NE(entry, nullptr) << c.what;
         Claim(*entry, position);
         Slot(0) = c.meanwhile;
-        StoreResult(*entry, 21, 150);
+        StoreResult(*entry, 21, c.storedDraft);
         PublishHeld(Table(), entry);
         for (uint32_t i = 0; i < 4; ++i) {
             if (i == c.expectedSlot) {
                 EXPECT_TRUE(Slot(i).Matches(position)) << c.what << ", slot " << i;
                 EXPECT_EQ(Slot(i).score, 21) << c.what;
+                EXPECT_EQ(Slot(i).draft, c.storedDraft) << c.what;
             } else if (i != 0) {
                 EXPECT_FALSE(Slot(i).Matches(position)) << c.what << ", slot " << i;
             }
@@ -168,6 +182,43 @@ TEST_F(SharedTableTest, AStoreGoesWhereTheTableStandsWhenItIsMade) {
             EXPECT_EQ(Slot(0).score, c.meanwhile.score) << c.what;
             EXPECT_EQ(Slot(0).draft, c.meanwhile.draft) << c.what;
         }
+    }
+}
+
+// An entry of an earlier think that a probe finds for its position joins
+// this think in the table at once, as on one thread, even when the node's
+// probe settles it and it stores nothing; a fresh or foreign entry does not.
+TEST_F(SharedTableTest, AnOldEntryThatAProbeFindsJoinsThisThink) {
+    ShareTable(4);
+    const HashKey position{99, 9};
+    struct Case {
+        const char* what;
+        HashEntry before;
+        uint8_t draftAfter;
+    };
+    const Case cases[] = {
+        {"an entry of an earlier think", HashEntry{99, 9, 7, HashFlag::LowerBound, 40, 3, 4}, 40 | CurrentThinkBit},
+        {"an entry of this think", HashEntry{99, 9, 7, HashFlag::LowerBound, 170, 3, 4}, 170},
+        {"a fresh entry", HashEntry{99, 9, 0, 0, 0, 0, 0}, 0},
+        {"another position's entry", HashEntry{55, 5, 7, HashFlag::LowerBound, 40, 3, 4}, 40},
+    };
+    for (const Case& c : cases) {
+        ClearTable(*cx.engine);
+        Slot(0) = c.before;
+        for (uint32_t i = 1; i < 4; ++i) Slot(i) = HashEntry{60 + i, 6, 0, 0, static_cast<uint8_t>(180 + i), 0, 0};
+        auto held = std::make_unique<HeldEntries>();
+        HashEntry* entry = ProbeShared(Table(), *held, position, 3, 150);
+        ASSERT_NE(entry, nullptr) << c.what;
+        EXPECT_EQ(entry->draft, c.before.draft) << c.what << ": the node sees the entry as it was";
+        EXPECT_EQ(CurrentDraft(*cx.engine, 0), c.draftAfter) << c.what;
+        EXPECT_EQ(Slot(0).key, c.before.key) << c.what;
+        EXPECT_EQ(Slot(0).score, c.before.score) << c.what;
+        EXPECT_EQ(Slot(0).move(), c.before.move()) << c.what;
+        // The node's search then joins its copy itself; nothing more is written.
+        if (entry->Matches(position) && entry->draft != 0) entry->draft |= CurrentThinkBit;
+        const uint32_t versionBefore = Table().versions[0];
+        PublishHeld(Table(), entry);
+        EXPECT_EQ(Table().versions[0], versionBefore) << c.what;
     }
 }
 
