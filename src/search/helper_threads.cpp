@@ -1,6 +1,7 @@
 #include "search/helper_threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -25,10 +26,18 @@ namespace {
 // A helper's search recurses as deeply as the think's own.
 constexpr size_t HelperStackBytes = size_t{8} << 20;
 // Helpers start at the think's first depth or one unit deeper, in turn, and
-// go two units (a quiet ply) deeper per iteration, up to the think's cap.
+// go at least two units (a quiet ply) deeper per iteration, up to the
+// think's cap. A helper never starts an iteration at or below the depth the
+// think's own thread is searching: what it stores would be too shallow to
+// be of use there. It goes HelperLead units beyond it instead (the first
+// helper one unit, the next two, and so on in turn).
 constexpr int FirstHelperDepth = 3;
 constexpr int HelperDepthStep = 2;
 constexpr int LastHelperDepth = 60;
+constexpr int HelperLeads = 2;
+constexpr int HelperLeadBase = 2;
+
+int HelperLead(int helper) { return HelperLeadBase + (helper - 1) % HelperLeads; }
 
 // The engine as a helper sees it: the same table and options, a stop flag of
 // its own that the think raises when it ends, and no hooks, so that a
@@ -56,12 +65,18 @@ void MakeHelperEngine(Engine& view, const Engine& main) {
 
 struct Helper {
     int index = 0;  // 1 for the first helper
+    const std::atomic<int32_t>* mainDepth = nullptr;  // the think's iteration
     Engine view;
     SearchContext context;
 #if !defined(__EMSCRIPTEN__)
     pthread_t thread{};
 #endif
 };
+
+int NextHelperDepth(const Helper& helper, int depth) {
+    const int beyondMain = helper.mainDepth->load(std::memory_order_relaxed) + HelperLead(helper.index);
+    return std::max(depth + HelperDepthStep, beyondMain);
+}
 
 // Iterative deepening without reports, time tests or further lines: the
 // first line of each depth, as the think searches it, until stopped.
@@ -72,7 +87,7 @@ void SearchAsHelper(Helper& helper) {
     Move line[LineLength + 1];
     const Move nothingExcluded[1] = {NullMove};
     cx.search.PreviousScore = -MaxScore;
-    for (int depth = FirstHelperDepth + (helper.index + 1) % 2; depth <= LastHelperDepth; depth += HelperDepthStep) {
+    for (int depth = FirstHelperDepth + (helper.index + 1) % 2; depth <= LastHelperDepth; depth = NextHelperDepth(helper, depth)) {
         cx.search.IterationDepth = depth;
         cx.search.LinesDone = 0;
         if (depth > 4) ThreatSearch(cx, root, -MaxScore, depth - 4);
@@ -114,6 +129,7 @@ void JoinThread(Helper&) {}
 
 struct HelperThreads::Pool {
     std::vector<std::unique_ptr<Helper>> helpers;
+    std::atomic<int32_t> mainDepth{0};
     int started = 0;  // by the current or last think
     bool running = false;
     Engine* main = nullptr;
@@ -140,12 +156,14 @@ void HelperThreads::Start(SearchContext& main) {
         pool_->helpers.emplace_back(helper);
     }
     ReleaseAllHeld(main.search.HeldTableEntries);
+    pool_->mainDepth.store(main.search.IterationDepth, std::memory_order_relaxed);
     pool_->started = 0;
     pool_->running = true;
     const int available = std::min(helpersWanted, static_cast<int>(pool_->helpers.size()));
     for (int i = 0; i < available; ++i) {
         Helper& helper = *pool_->helpers[i];
         helper.index = i + 1;
+        helper.mainDepth = &pool_->mainDepth;
         MakeHelperEngine(helper.view, *main.engine);
         CopySearchContext(helper.context, main);
         helper.context.engine = &helper.view;
@@ -164,6 +182,10 @@ void HelperThreads::Stop() {
     for (int i = 0; i < pool_->started; ++i) JoinThread(*pool_->helpers[i]);
     pool_->running = false;
     EndSharedAccess(pool_->main->TranspositionTable);
+}
+
+void HelperThreads::NoteMainDepth(int32_t depth) {
+    if (pool_ && pool_->running) pool_->mainDepth.store(depth, std::memory_order_relaxed);
 }
 
 int HelperThreads::Running() const { return pool_ && pool_->running ? pool_->started : 0; }

@@ -33,6 +33,8 @@ public:
     // for. A helper that cannot be started is left out; with none started
     // the think runs on its own thread, on the table in place.
     void Start(SearchContext& main);
+    // The depth that the think's own thread searches now, for the helpers.
+    void NoteMainDepth(int32_t depth);
     // Stops and joins every helper; the table is one thread's again.
     void Stop();
     // Helpers searching now (0 outside a think with helpers).

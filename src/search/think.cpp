@@ -182,6 +182,7 @@ int ThinkRun::SearchRoot(int beta, int alpha, Move* killers, Move* line, const M
 bool ThinkRun::Iterate() {
     // A new iteration: announce a deep one and renew the root's threat.
     cx.search.LinesDone = 0;
+    cx.engine->Helpers.NoteMainDepth(cx.search.IterationDepth);
     if (cx.search.IterationDepth > 4) {
         if (cx.search.IterationDepth > 6 && cx.engine->CurrentMoveHook != nullptr) cx.engine->CurrentMoveHook(cx.search.IterationDepth, nullptr);
         ThreatSearch(cx, cx.board.RootNode, -MaxScore, cx.search.IterationDepth - 4);
