@@ -27,10 +27,12 @@ namespace {
 constexpr size_t HelperStackBytes = size_t{8} << 20;
 // Helpers start at the think's first depth or one unit deeper, in turn, and
 // go at least two units (a quiet ply) deeper per iteration, up to the
-// think's cap. A helper never starts an iteration at or below the depth the
-// think's own thread is searching: what it stores would be too shallow to
-// be of use there. It goes HelperLead units beyond it instead (the first
-// helper one unit, the next two, and so on in turn).
+// think's cap. A helper never searches at or below the depth the think's
+// own thread is searching: what it stores would be too shallow to be of use
+// there. It goes HelperLead units beyond it instead (the first helper two
+// units, the next three, and so on in turn), and when the think's thread
+// starts an iteration as deep as the helper's, the helper leaves its own
+// and starts again beyond.
 constexpr int FirstHelperDepth = 3;
 constexpr int HelperDepthStep = 2;
 constexpr int LastHelperDepth = 60;
@@ -66,6 +68,8 @@ void MakeHelperEngine(Engine& view, const Engine& main) {
 struct Helper {
     int index = 0;  // 1 for the first helper
     const std::atomic<int32_t>* mainDepth = nullptr;  // the think's iteration
+    std::atomic<int32_t> searching{0};                // the helper's iteration
+    std::atomic<bool> finishing{false};               // the think is ending
     Engine view;
     SearchContext context;
 #if !defined(__EMSCRIPTEN__)
@@ -76,6 +80,19 @@ struct Helper {
 int NextHelperDepth(const Helper& helper, int depth) {
     const int beyondMain = helper.mainDepth->load(std::memory_order_relaxed) + HelperLead(helper.index);
     return std::max(depth + HelperDepthStep, beyondMain);
+}
+
+// After a stop of the helper's search: false when the think ends; else the
+// think's thread has passed the helper's depth, and the helper may start a
+// new iteration. The stop is cleared before the end is looked at again, so
+// an end that comes meanwhile is never lost.
+bool ReadyAgainAfterStop(Helper& helper) {
+    if (helper.finishing.load()) return false;
+    helper.view.StopRequested.store(0);
+    if (helper.finishing.load()) return false;
+    // The nodes cut off by the stop hold nothing any more.
+    ReleaseAllHeld(helper.context.search.HeldTableEntries);
+    return true;
 }
 
 // Iterative deepening without reports, time tests or further lines: the
@@ -90,14 +107,21 @@ void SearchAsHelper(Helper& helper) {
     for (int depth = FirstHelperDepth + (helper.index + 1) % 2; depth <= LastHelperDepth; depth = NextHelperDepth(helper, depth)) {
         cx.search.IterationDepth = depth;
         cx.search.LinesDone = 0;
+        helper.searching.store(depth, std::memory_order_relaxed);
         if (depth > 4) ThreatSearch(cx, root, -MaxScore, depth - 4);
-        if (Load(cx.engine->StopRequested)) return;
+        if (Load(cx.engine->StopRequested)) {
+            if (!ReadyAgainAfterStop(helper)) return;
+            continue;
+        }
         root.pendingTop = root.pending;
         root.genCursor = &root.sideInfo->head;
         std::fill(line, line + LineLength + 1, NullMove);
         const int score = Search(cx, root, depth, MaxScore, cx.engine->CurrentOptions.rootFloor, killers, line, &nothingExcluded[0]);
         ReevaluateLine(cx, root);
-        if (Load(cx.engine->StopRequested)) return;
+        if (Load(cx.engine->StopRequested)) {
+            if (!ReadyAgainAfterStop(helper)) return;
+            continue;
+        }
         cx.search.PreviousScore = score;
     }
 }
@@ -164,6 +188,8 @@ void HelperThreads::Start(SearchContext& main) {
         Helper& helper = *pool_->helpers[i];
         helper.index = i + 1;
         helper.mainDepth = &pool_->mainDepth;
+        helper.searching.store(0, std::memory_order_relaxed);
+        helper.finishing.store(false);
         MakeHelperEngine(helper.view, *main.engine);
         CopySearchContext(helper.context, main);
         helper.context.engine = &helper.view;
@@ -178,14 +204,23 @@ void HelperThreads::Start(SearchContext& main) {
 
 void HelperThreads::Stop() {
     if (!pool_ || !pool_->running) return;
-    for (int i = 0; i < pool_->started; ++i) Store(pool_->helpers[i]->view.StopRequested, 1);
+    for (int i = 0; i < pool_->started; ++i) {
+        Helper& helper = *pool_->helpers[i];
+        helper.finishing.store(true);
+        helper.view.StopRequested.store(1);
+    }
     for (int i = 0; i < pool_->started; ++i) JoinThread(*pool_->helpers[i]);
     pool_->running = false;
     EndSharedAccess(pool_->main->TranspositionTable);
 }
 
 void HelperThreads::NoteMainDepth(int32_t depth) {
-    if (pool_ && pool_->running) pool_->mainDepth.store(depth, std::memory_order_relaxed);
+    if (!pool_ || !pool_->running) return;
+    pool_->mainDepth.store(depth, std::memory_order_relaxed);
+    for (int i = 0; i < pool_->started; ++i) {
+        Helper& helper = *pool_->helpers[i];
+        if (helper.searching.load(std::memory_order_relaxed) <= depth) Store(helper.view.StopRequested, 1);
+    }
 }
 
 int HelperThreads::Running() const { return pool_ && pool_->running ? pool_->started : 0; }
