@@ -1,6 +1,10 @@
 #include "host/bridges.h"
 
+#include <algorithm>
+
 #include "board/board.h"
+#include "board/constants.h"
+#include "board/legal_line.h"
 #include "board/make_move.h"
 #include "host/interface_state.h"
 #include "search/helper_threads.h"
@@ -25,6 +29,18 @@ void LineReportBridge(SearchContext& cx, int depth, int score, const Move* line,
     if (calls.ReportLine == nullptr) return;
     // The node count goes first, so the host can show it beside the line.
     if (calls.ReportNodes != nullptr) calls.ReportNodes(static_cast<int>(ThinkNodeCount(cx)));
+    // The host gets the line up to its first move that is not legal (lines
+    // are reported from the root, with the root's position on the board),
+    // and at least its first move.
+    Move legal[LineLength + 1];
+    if (DefaultEngine().host.PositionReady) {
+        const int length = std::max(1, LegalLineLength(cx, cx.board.RootNode, line, LineLength));
+        if (length < LineLength && line[length] != NullMove) {
+            std::copy(line, line + length, legal);
+            legal[length] = NullMove;
+            line = legal;
+        }
+    }
     calls.ReportLine(cx.search.LinesDone, depth, score, cx.search.ThinkClock.Elapsed(), line, failHigh);
 }
 

@@ -34,6 +34,7 @@ struct HostLog {
     int blackToMove = -1;
     int epSquare = -1;
     const uint16_t* line = nullptr;
+    std::vector<uint16_t> moves;  // of the last line, up to its end
 } Log;
 
 int FakeSetTimer(int ms) {
@@ -42,6 +43,8 @@ int FakeSetTimer(int ms) {
 }
 int FakeReportLine(int linesDone, int depth, int score, int elapsedMs, const uint16_t* line, int failHigh) {
     Log.line = line;
+    Log.moves.clear();
+    for (const uint16_t* move = line; *move != NullMove; ++move) Log.moves.push_back(*move);
     Log.calls.push_back("ReportLine " + std::to_string(linesDone) + ' ' + std::to_string(depth) + ' ' +
                         std::to_string(score) + ' ' + std::to_string(elapsedMs) + ' ' + std::to_string(failHigh));
     return 0;
@@ -249,6 +252,20 @@ TEST_F(InterfaceTest, LineReportSendsNodesFirstThenTheLine) {
     cx.engine->LineReportHook(cx, 9, -35, line, 1);
     EXPECT_EQ(Log.calls, (std::vector<std::string>{"ReportNodes 123456", "ReportLine 2 9 -35 1500 1"}));
     EXPECT_EQ(Log.line, line);
+}
+
+// A line whose tail is not legal in the position searched reaches the host
+// cut before its first illegal move; a legal line reaches it as it is.
+TEST_F(InterfaceTest, LineReportCutsTheLineBeforeItsFirstIllegalMove) {
+    ASSERT_GT(engine.NewGame(1 << 20, 0), 0u);
+    // Kiwipete: 7. Nxf6+ gives check, and 7... gxh1 leaves the king in it.
+    ASSERT_EQ(engine.SetPosition("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"), 0);
+    const Move line[9] = {0x5014, 0x2231, 0x2213, 0x4354, 0x3644, 0x1627, 0x5536, 0x0716, NullMove};
+    cx.engine->LineReportHook(cx, 6, 20, line, 0);
+    EXPECT_EQ(Log.moves, std::vector<uint16_t>(line, line + 7));
+    const Move legalLine[6] = {0x5014, 0x2231, 0x2213, 0x4354, 0x3644, NullMove};
+    cx.engine->LineReportHook(cx, 6, 20, legalLine, 0);
+    EXPECT_EQ(Log.line, legalLine);
 }
 
 TEST_F(InterfaceTest, LineReportWithoutReportLineSendsNothing) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "board/constants.h"
 #include "bench_positions.h"
@@ -70,10 +71,8 @@ protected:
     }
 
     // Every reported score lies within the score range, and every reported
-    // line starts with a legal move of the position. (The tail of a line may
-    // hold a move that leaves its king attacked, on one thread as on many:
-    // the searches near the leaves refute such moves only by the king's
-    // capture.)
+    // line starts with a legal move of the position (the whole line is
+    // replayed below, in EveryReportedLinePlaysAsLegalMoves).
     void ExpectSoundReports(const char* text) {
         ASSERT_FALSE(host.reports.empty()) << text;
         for (const LineReport& report : host.reports) {
@@ -122,6 +121,30 @@ TEST_F(HelperThreadsTest, EveryBenchPositionGetsALegalLineOnEveryThreadCount) {
         }
         EXPECT_EQ(helpersSeen, threads - 1);
         EXPECT_GT(helperNodes, 0u) << threads << " threads";
+    }
+}
+
+// Every line reported at 1, 2 and 4 threads plays move by move as legal
+// game moves from the position searched, to its end. (Bench position 6 at
+// depth 6 reports a line whose last move leaves its king in check; the
+// report ends before it.)
+TEST_F(HelperThreadsTest, EveryReportedLinePlaysAsLegalMoves) {
+    const std::vector<int> depths = SlowFactor == 1 ? std::vector<int>{5, 6, 7, 8} : std::vector<int>{6};
+    for (int depth : depths) {
+        for (int threads : {1, 2, 4}) {
+            UseThreads(threads);
+            for (int i = 0; i < bench::PositionCount; ++i) {
+                engine.NewGame(8 << 20, 0);
+                ThinkAtDepth(bench::Positions[i], depth);
+                for (const LineReport& report : host.reports) {
+                    ASSERT_EQ(engine.SetPosition(bench::Positions[i]), 0);
+                    for (size_t k = 0; k < report.line.size(); ++k)
+                        ASSERT_EQ(engine.PlayMove(report.line[k], 0), 0)
+                            << threads << " threads, depth " << depth << ", " << bench::Positions[i] << ": move " << k + 1
+                            << " of " << report.line.size();
+                }
+            }
+        }
     }
 }
 
