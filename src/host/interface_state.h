@@ -42,7 +42,7 @@ ModuleEngine& DefaultEngine();
 // when it is loaded (no table, no position ready, default options, no hooks,
 // no host callbacks), board, evaluation, search, game, then host. The
 // position on the board and the key tables stay until the next SetPosition
-// and NewGame. Every test fixture starts from it.
+// and NewGame. The tests of the operations start from it.
 void ResetEngineState();
 
 }  // namespace vigil

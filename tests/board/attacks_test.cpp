@@ -15,7 +15,7 @@
 #include "board/move_generation.h"
 #include "board/move_text.h"
 #include "support/board_helpers.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {

@@ -10,7 +10,7 @@
 #include "board/make_move.h"
 #include "board/move_generation.h"
 #include "support/board_helpers.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {

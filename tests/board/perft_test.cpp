@@ -13,7 +13,7 @@
 #include "board/perft.h"
 #include "eval/evaluate.h"
 #include "support/board_helpers.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {

@@ -3,7 +3,7 @@
 #include "eval_fixture.h"
 #include "board/board.h"
 #include "support/allocation_counter.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing {
 namespace {

@@ -15,8 +15,7 @@
 #include "eval/passes.h"
 #include "game/keys.h"
 #include "game/position.h"
-#include "host/interface_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing {
 
@@ -62,11 +61,7 @@ inline void FillPawnBoardFlags() {
 
 class EvalTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetEngineState();
-        BuildKeyTables(cx);
-    }
-    void TearDown() override { ResetEngineState(); }
+    void SetUp() override { BuildKeyTables(cx); }
 
     static void Load(const char* text) { ASSERT_EQ(SetPosition(cx, text), 0) << text; }
 

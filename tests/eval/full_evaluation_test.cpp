@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "eval/eval_state.h"
 #include "eval_fixture.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing {
 namespace {

@@ -1,5 +1,5 @@
 #include "table_fixture.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::tabletest {
 namespace {

@@ -1,7 +1,7 @@
 #include "table_fixture.h"
 
 #include "board/board.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::tabletest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "board/board.h"
 #include "eval/eval_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::tabletest {
 namespace {

@@ -24,7 +24,7 @@
 #include "eval_fixture.h"
 #include "game/host_moves.h"
 #include "game/position.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing {
 namespace {

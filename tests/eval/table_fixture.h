@@ -15,8 +15,7 @@
 #include "eval/table_terms.h"
 #include "game/keys.h"
 #include "game/position.h"
-#include "host/interface_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::tabletest {
 
@@ -36,10 +35,7 @@ inline bool AllTablesZero(int colour) {
 
 class TableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetEngineState();
-        BuildKeyTables(cx);
-    }
+    void SetUp() override { BuildKeyTables(cx); }
 
     // Sets the position up and evaluates it in full, so that the phase
     // flags, king homes, pawn summary, control values and flags are those of

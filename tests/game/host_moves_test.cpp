@@ -11,7 +11,7 @@
 #include "search/repetition.h"
 #include "search/search_state.h"
 #include "support/board_helpers.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "search/search_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {

@@ -7,11 +7,11 @@
 #include "board/board.h"
 #include "game/keys.h"
 #include "game/position.h"
-#include "host/interface_state.h"
 #include "search/repetition.h"
+#include "host/interface_state.h"
 #include "search/search_state.h"
 #include "support/board_helpers.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {
@@ -38,10 +38,7 @@ std::vector<unsigned char> GameStateBytes() {
 
 class PositionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetEngineState();
-        BuildKeyTables(cx);
-    }
+    void SetUp() override { BuildKeyTables(cx); }
 };
 
 TEST_F(PositionTest, StartPositionListsRunFromPawnsToKing) {
@@ -57,6 +54,30 @@ TEST_F(PositionTest, StartPositionListsRunFromPawnsToKing) {
     EXPECT_EQ(cx.board.NonPawnMaterial, 2 * (2 * 191 + 2 * 205 + 2 * 306 + 606));
     EXPECT_EQ(cx.engine->RepetitionList.count, 1);
     EXPECT_EQ(cx.engine->RepetitionList.keys[0], (HashKey{cx.board.RootNode.key, cx.board.RootNode.check}));
+}
+
+// A test's contexts are its own: two hold two positions at once, and a
+// rebuilt one starts again from nothing, whatever the old one held.
+TEST_F(PositionTest, TestContextsHoldPositionsOfTheirOwn) {
+    ASSERT_EQ(SetPosition(cx, nullptr), 0);
+    TestContext other;
+    BuildKeyTables(other.context);
+    ASSERT_EQ(SetPosition(other.context, "4k3/8/8/8/8/8/4P3/4K3 b - -"), 0);
+    EXPECT_EQ(ListText(White), "Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 Nb1 Ng1 Bc1 Bf1 Ra1 Rh1 Qd1 Ke1");
+    EXPECT_EQ(cx.board.PieceTotal, 32);
+    EXPECT_EQ(other.context.board.PieceTotal, 3);
+    EXPECT_EQ(other.context.board.RootNode.side, Black);
+    EXPECT_NE(cx.engine, other.context.engine);
+    EXPECT_NE(&cx, &DefaultEngine().context);
+
+    cx.board.NodeCount = 5;
+    cx.engine->MoveNumber = 40;
+    ResetTestContext();
+    EXPECT_EQ(cx.board.NodeCount, 0u);
+    EXPECT_EQ(cx.engine->MoveNumber, 1);
+    EXPECT_EQ(cx.engine->RepetitionList.count, 0);
+    EXPECT_EQ(cx.board.BlackKingKind()->keyTable, nullptr);
+    EXPECT_EQ(other.context.board.PieceTotal, 3);
 }
 
 TEST_F(PositionTest, SentinelsFillTheBoardOutsideTheSquares) {

@@ -2,7 +2,7 @@
 
 #include "board/board.h"
 #include "search_fixture.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing {
 namespace {

@@ -21,9 +21,8 @@
 #include "eval/table_dump.h"
 #include "game/keys.h"
 #include "game/position.h"
-#include "host/interface_state.h"
 #include "search/search_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {
@@ -103,13 +102,9 @@ uint64_t PerftOf(SearchContext& context, int depth) {
 
 class ContextCopyTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetEngineState();
-        BuildKeyTables(cx);
-    }
-    void TearDown() override { ResetEngineState(); }
+    void SetUp() override { BuildKeyTables(cx); }
 
-    // The module's context on `text`, evaluated in full.
+    // The test's context on `text`, evaluated in full.
     static void SetUpSource(const std::string& text) {
         ASSERT_EQ(SetPosition(cx, text.c_str()), 0) << text;
         Evaluate(cx, cx.board.RootNode);

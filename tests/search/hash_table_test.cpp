@@ -6,18 +6,15 @@
 #include <random>
 #include <vector>
 
-#include "host/interface_state.h"
 #include "search/repetition.h"
 #include "search/search_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {
 
 class HashTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetEngineState(); }
-    void TearDown() override { ResetEngineState(); }
 
     static HashEntry& Slot(uint32_t i) { return cx.engine->TranspositionTable.entries[i]; }
 

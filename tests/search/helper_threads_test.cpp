@@ -17,11 +17,14 @@
 #include "host/engine_api.h"
 #include "host/interface_state.h"
 #include "search/search_state.h"
-#include "support/engine_context.h"
 #include "support/recording_host.h"
 
 namespace vigil {
 namespace {
+
+// These tests drive the module's operations, so they read the module's own
+// context, not a context of their own.
+GameContext& moduleCx = DefaultEngine().context;
 
 using testing_support::LineReport;
 using testing_support::RecordingHost;
@@ -51,7 +54,7 @@ protected:
         ASSERT_GT(engine.NewGame(8 << 20, 0), 0u);
     }
     void TearDown() override {
-        cx.engine->Helpers.SetStartVeto(nullptr);
+        moduleCx.engine->Helpers.SetStartVeto(nullptr);
         ResetEngineState();
     }
 
@@ -95,7 +98,7 @@ TEST_F(HelperThreadsTest, OneThreadSearchesTheOneThreadTree) {
     for (int threads : {0, 1}) {
         UseThreads(threads);
         engine.ClearHash();
-        host.onReport = [](RecordingHost&) { EXPECT_EQ(cx.engine->Helpers.Running(), 0); };
+        host.onReport = [](RecordingHost&) { EXPECT_EQ(moduleCx.engine->Helpers.Running(), 0); };
         ThinkAtDepth(position, 9);
         ASSERT_FALSE(host.reports.empty());
         thinks.emplace_back(host.lastNodes, host.reports.back().line);
@@ -110,13 +113,13 @@ TEST_F(HelperThreadsTest, EveryBenchPositionGetsALegalLineOnEveryThreadCount) {
     for (int threads : {2, 4, 8}) {
         UseThreads(threads);
         int helpersSeen = 0;
-        host.onReport = [&helpersSeen](RecordingHost&) { helpersSeen = std::max(helpersSeen, cx.engine->Helpers.Running()); };
+        host.onReport = [&helpersSeen](RecordingHost&) { helpersSeen = std::max(helpersSeen, moduleCx.engine->Helpers.Running()); };
         uint64_t helperNodes = 0;
         for (int i = 0; i < bench::PositionCount; ++i) {
             engine.NewGame(8 << 20, 0);
             ThinkAtDepth(bench::Positions[i], depth);
-            EXPECT_EQ(host.lastNodes, cx.board.NodeCount + cx.engine->Helpers.NodeCount()) << bench::Positions[i];
-            helperNodes += cx.engine->Helpers.NodeCount();
+            EXPECT_EQ(host.lastNodes, moduleCx.board.NodeCount + moduleCx.engine->Helpers.NodeCount()) << bench::Positions[i];
+            helperNodes += moduleCx.engine->Helpers.NodeCount();
             ExpectSoundReports(bench::Positions[i]);
         }
         EXPECT_EQ(helpersSeen, threads - 1);
@@ -208,7 +211,7 @@ TEST_F(HelperThreadsTest, AStopEndsAnEightThreadThinkAtOnceAndLeavesNoThread) {
     const int threadsAfter = ProcessThreads();
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - stoppedAt).count(), 50 * SlowFactor);
     EXPECT_NE(host.ChosenMove(), NullMove);
-    EXPECT_EQ(cx.engine->Helpers.Running(), 0);
+    EXPECT_EQ(moduleCx.engine->Helpers.Running(), 0);
     // The stopper and the seven helpers are gone once Go has returned, and
     // nothing is left over. Counted as differences: a process emulator (the
     // 32-bit build runs under qemu) may end a thread of its own meanwhile.
@@ -222,20 +225,20 @@ TEST_F(HelperThreadsTest, AStopEndsAnEightThreadThinkAtOnceAndLeavesNoThread) {
 // the third of seven is refused, two search beside the think's thread.
 TEST_F(HelperThreadsTest, AHelperThatCannotStartLeavesTheThinkToTheOthers) {
     UseThreads(8);
-    cx.engine->Helpers.SetStartVeto([](int helper) { return helper >= 3; });
+    moduleCx.engine->Helpers.SetStartVeto([](int helper) { return helper >= 3; });
     int helpersSeen = 0;
-    host.onReport = [&helpersSeen](RecordingHost&) { helpersSeen = std::max(helpersSeen, cx.engine->Helpers.Running()); };
+    host.onReport = [&helpersSeen](RecordingHost&) { helpersSeen = std::max(helpersSeen, moduleCx.engine->Helpers.Running()); };
     ThinkAtDepth(bench::Positions[6], SlowFactor == 1 ? 11 : 7);
     EXPECT_EQ(helpersSeen, 2);
     ExpectSoundReports(bench::Positions[6]);
-    EXPECT_GT(cx.engine->Helpers.NodeCount(), 0u);
+    EXPECT_GT(moduleCx.engine->Helpers.NodeCount(), 0u);
 
     // None can start: the think runs alone, on the table in place.
-    cx.engine->Helpers.SetStartVeto([](int) { return true; });
+    moduleCx.engine->Helpers.SetStartVeto([](int) { return true; });
     helpersSeen = 0;
     ThinkAtDepth(bench::Positions[6], 7);
     EXPECT_EQ(helpersSeen, 0);
-    EXPECT_FALSE(cx.engine->TranspositionTable.shared);
+    EXPECT_FALSE(moduleCx.engine->TranspositionTable.shared);
     ExpectSoundReports(bench::Positions[6]);
 }
 

@@ -13,31 +13,29 @@
 #include "board/search_node.h"
 #include "eval/evaluate.h"
 #include "search/hooks.h"
-#include "host/interface_state.h"
-#include "host/operations.h"
+#include "game/keys.h"
+#include "game/position.h"
 #include "search/hash_table.h"
 #include "search/search.h"
 #include "search/search_state.h"
 #include "search/think.h"
 #include "search/threat_search.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing {
 
 class SearchTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetEngineState(); }
-    void TearDown() override {
-        EndSearchPass(*cx.engine);
-        ResetEngineState();
-    }
+    void TearDown() override { EndSearchPass(*cx.engine); }
 
     // A new game on `text` (null: the start position), its root evaluated
     // in full and made ready for a search, the game history planted.
     void Load(const char* text) {
-        operations::FreeHash();
-        ASSERT_NE(operations::NewGame(1 << 20, 5), 0u);
-        ASSERT_EQ(operations::SetPosition(text), 0) << (text ? text : "start position");
+        cx.engine->ProbePieceLimit = 5;
+        BuildKeyTables(cx);
+        FreeTable(*cx.engine);
+        ASSERT_NE(AllocateTable(*cx.engine, 1 << 20), 0u);
+        ASSERT_EQ(SetPosition(cx, text), 0) << (text ? text : "start position");
         SearchNode& root = cx.board.RootNode;
         PrepareRoot(cx, root);
         root.threatGrade = 0;

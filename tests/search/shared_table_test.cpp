@@ -9,18 +9,15 @@
 #include <thread>
 #include <vector>
 
-#include "host/interface_state.h"
 #include "search/hash_table.h"
 #include "search/search_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {
 
 class SharedTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetEngineState(); }
-    void TearDown() override { ResetEngineState(); }
 
     static HashTable& Table() { return cx.engine->TranspositionTable; }
     static HashEntry& Slot(uint32_t i) { return Table().entries[i]; }

@@ -19,10 +19,13 @@
 #include "search/search_state.h"
 #include "support/board_helpers.h"
 #include "support/recording_host.h"
-#include "support/engine_context.h"
 
 namespace vigil {
 namespace {
+
+// These tests drive the module's operations, so they read the module's own
+// context, not a context of their own.
+GameContext& moduleCx = DefaultEngine().context;
 
 using testing_support::LineReport;
 using testing_support::M;
@@ -73,14 +76,14 @@ TEST_F(ThinkTest, FixedDepthSearchesOnceAndReportsTheLineAtTheEnd) {
     const LineReport& last = host.reports.back();
     EXPECT_EQ(last.linesDone, 1);
     EXPECT_NE(last.line.front(), NullMove);
-    EXPECT_EQ(last.nodes, cx.board.NodeCount);
-    EXPECT_EQ(cx.search.IterationDepth, 8);
+    EXPECT_EQ(last.nodes, moduleCx.board.NodeCount);
+    EXPECT_EQ(moduleCx.search.IterationDepth, 8);
     // A depth above 6 is announced with the null move.
     ASSERT_FALSE(host.currentMoves.empty());
     EXPECT_EQ(host.currentMoves.front(), std::make_pair(8, static_cast<int>(NullMove)));
     // No timer for a fixed depth: only the final cancel.
     EXPECT_EQ(host.timerCalls, std::vector<int>{0});
-    EXPECT_EQ(Load(cx.engine->ThinkMode), 0);
+    EXPECT_EQ(Load(moduleCx.engine->ThinkMode), 0);
 }
 
 TEST_F(ThinkTest, TheSameThinkTwiceGivesTheSameReports) {
@@ -111,7 +114,7 @@ TEST_F(ThinkTest, ASingleLegalMoveEndsAfterTheDepthThreeIteration) {
     engine.SetTimeControl(1, 60, 0, 0, 0);  // a minute a move: time never ends it
     engine.Go(1, 0);
     ASSERT_FALSE(host.reports.empty());
-    EXPECT_EQ(cx.search.IterationDepth, 3);
+    EXPECT_EQ(moduleCx.search.IterationDepth, 3);
     EXPECT_EQ(host.reports.back().depth, 3);
     EXPECT_EQ(host.reports.back().linesDone, 1);
     EXPECT_EQ(host.ChosenMove(), M("h8h7"));
@@ -125,7 +128,7 @@ TEST_F(ThinkTest, AMateFoundEndsTheThink) {
     ASSERT_FALSE(host.reports.empty());
     EXPECT_EQ(host.reports.back().score, 9997);
     EXPECT_EQ(host.ChosenMove(), M("d1d8"));
-    EXPECT_EQ(cx.search.IterationDepth, 3);
+    EXPECT_EQ(moduleCx.search.IterationDepth, 3);
 }
 
 TEST_F(ThinkTest, NoLegalMoveReportsNothing) {
@@ -164,7 +167,7 @@ TEST_F(ThinkTest, TheOpeningNoiseShrinksWithTheMoveNumberAndThenStops) {
             engine.SetOptions(randomOpening);
             engine.SetTimeControl(0, 2, 0, 0, 0);
             engine.Go(1, 0);
-            seen.insert(cx.eval.OpeningNoise);
+            seen.insert(moduleCx.eval.OpeningNoise);
         }
         EXPECT_GE(*seen.begin(), c.low);
         EXPECT_LE(*seen.rbegin(), c.high);
@@ -177,7 +180,7 @@ TEST_F(ThinkTest, TheOpeningNoiseShrinksWithTheMoveNumberAndThenStops) {
     engine.SetOptions(defaults);
     engine.SetMoveNumber(5);
     engine.Go(1, 0);
-    EXPECT_EQ(cx.eval.OpeningNoise, 0);
+    EXPECT_EQ(moduleCx.eval.OpeningNoise, 0);
 }
 
 TEST_F(ThinkTest, MultiLineReportsEachLineWithItsOwnFirstMove) {
@@ -193,7 +196,7 @@ TEST_F(ThinkTest, MultiLineReportsEachLineWithItsOwnFirstMove) {
         EXPECT_EQ(lines[i].depth, 6);
     }
     EXPECT_EQ(FirstMoves(lines).size(), 4u);
-    EXPECT_EQ(cx.search.LinesDone, 4);
+    EXPECT_EQ(moduleCx.search.LinesDone, 4);
 }
 
 TEST_F(ThinkTest, NoLineIsSearchedBeyondTheLegalMoves) {
@@ -206,15 +209,15 @@ TEST_F(ThinkTest, NoLineIsSearchedBeyondTheLegalMoves) {
     EXPECT_EQ(lines[1].linesDone, 1);
     EXPECT_EQ(FirstMoves(lines), (std::set<Move>{M("h8h7"), M("c6c5")}));
     // After the second line the root counted one move: no third search.
-    EXPECT_EQ(cx.search.RootMovesSearched, 1);
-    EXPECT_EQ(cx.search.LinesDone, 2);
+    EXPECT_EQ(moduleCx.search.RootMovesSearched, 1);
+    EXPECT_EQ(moduleCx.search.LinesDone, 2);
 }
 
 TEST_F(ThinkTest, MoreThanNinetyNineLinesSearchNinetyNine) {
     Position(ManyMoves);
     engine.SetTimeControl(0, 2, 0, 0, 0);
     engine.Go(150, 0);
-    EXPECT_EQ(cx.search.LinesDone, MaxThinkLines);
+    EXPECT_EQ(moduleCx.search.LinesDone, MaxThinkLines);
     // The iteration closes with the 99 lines, sent with 0 to 98 lines done.
     ASSERT_GE(host.reports.size(), static_cast<size_t>(MaxThinkLines));
     const std::vector<LineReport> lines(host.reports.end() - MaxThinkLines, host.reports.end());
@@ -233,17 +236,17 @@ TEST_F(ThinkTest, APonderingThinkGoesOnPastItsBudgetUntilPonderHit) {
     // A new depth is announced after the previous iteration completed, with
     // MayStop set and before anything can clear it.
     host.onCurrentMove = [&](RecordingHost& h) {
-        if (h.currentMoves.back().second != NullMove || Load(cx.engine->BudgetSpent) == 0 || ponderHits > 0) return;
-        EXPECT_EQ(Load(cx.engine->ThinkMode), 2);
-        EXPECT_EQ(Load(cx.engine->MayStop), 1);
+        if (h.currentMoves.back().second != NullMove || Load(moduleCx.engine->BudgetSpent) == 0 || ponderHits > 0) return;
+        EXPECT_EQ(Load(moduleCx.engine->ThinkMode), 2);
+        EXPECT_EQ(Load(moduleCx.engine->MayStop), 1);
         ++ponderHits;
         ponderHitResult = engine.PonderHit();
     };
     engine.Go(1, 1);
     EXPECT_EQ(ponderHits, 1);
     EXPECT_EQ(ponderHitResult, 5);  // PonderHit armed the timer: SetTimer's result
-    EXPECT_EQ(Load(cx.engine->StopRequested), 1);
-    EXPECT_EQ(Load(cx.engine->BudgetSpent), 1);
+    EXPECT_EQ(Load(moduleCx.engine->StopRequested), 1);
+    EXPECT_EQ(Load(moduleCx.engine->BudgetSpent), 1);
     // No timer while pondering; PonderHit arms it; the end cancels it.
     EXPECT_EQ(host.timerCalls, (std::vector<int>{8000, 0}));
     ASSERT_FALSE(host.reports.empty());
@@ -277,7 +280,7 @@ TEST_F(ThinkTest, TimeUpInsideAReportStopsAnExactTimeThink) {
     };
     engine.Go(1, 0);
     EXPECT_EQ(timeUpResult, 0);
-    EXPECT_EQ(Load(cx.engine->StopRequested), 1);
+    EXPECT_EQ(Load(moduleCx.engine->StopRequested), 1);
     EXPECT_EQ(host.timerCalls, (std::vector<int>{30000, 0}));
 }
 
@@ -291,9 +294,9 @@ TEST_F(ThinkTest, TimeUpTakesTheExtensionFirstThenStops) {
     host.setTimerResult = 3;
     host.onReport = [&](RecordingHost&) {
         if (timeUpResults.empty()) {
-            EXPECT_EQ(Load(cx.engine->MayStop), 0);
+            EXPECT_EQ(Load(moduleCx.engine->MayStop), 0);
             timeUpResults.push_back(engine.TimeUp());
-            EXPECT_EQ(Load(cx.engine->StopRequested), 0);
+            EXPECT_EQ(Load(moduleCx.engine->StopRequested), 0);
         } else if (timeUpResults.size() == 1) {
             timeUpResults.push_back(engine.TimeUp());
         }
@@ -301,7 +304,7 @@ TEST_F(ThinkTest, TimeUpTakesTheExtensionFirstThenStops) {
     engine.Go(1, 0);
     EXPECT_EQ(timeUpResults, (std::vector<int>{3, 0}));
     EXPECT_EQ(host.timerCalls, (std::vector<int>{49666, 99334, 0}));
-    EXPECT_EQ(Load(cx.engine->StopRequested), 1);
+    EXPECT_EQ(Load(moduleCx.engine->StopRequested), 1);
 }
 
 // A host thread stops an endless analysis (pondering, never ending on its

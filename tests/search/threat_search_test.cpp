@@ -4,7 +4,7 @@
 #include "search/search_helpers.h"
 #include "search/search_state.h"
 #include "search_fixture.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing {
 namespace {

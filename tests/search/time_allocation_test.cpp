@@ -6,9 +6,8 @@
 #include <climits>
 #include <string>
 
-#include "host/interface_state.h"
 #include "search/search_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {
@@ -73,8 +72,6 @@ const AllocationCase Cases[] = {
 
 class AllocateTimeTest : public ::testing::TestWithParam<AllocationCase> {
 protected:
-    void SetUp() override { ResetEngineState(); }
-    void TearDown() override { ResetEngineState(); }
 };
 
 TEST_P(AllocateTimeTest, GivesTheTargetAndBothLimits) {

@@ -17,8 +17,7 @@
 #include "game/keys.h"
 #include "board/random.h"
 #include "game/position.h"
-#include "host/interface_state.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil::testing_support {
 
@@ -26,7 +25,7 @@ namespace vigil::testing_support {
 // piece-square and pawn tables, on the given position text (null: start).
 // Every piece is scored as the full evaluation would (kind value, table 0).
 inline void SetUpBoard(const char* text) {
-    ResetEngineState();
+    ResetTestContext();
     BuildKeyTables(cx);
     std::memset(cx.board.SquareTableBlocks, 0, sizeof cx.board.SquareTableBlocks);
     for (SideInfo* side : {&cx.board.WhiteSide, &cx.board.BlackSide}) std::memset(side->pawnTables, 0, sizeof side->pawnTables);

@@ -1,7 +1,7 @@
-// The context that the unit tests work on: the module engine's own, which
-// the operations drive and ResetEngineState resets. Tests that need a
-// position of their own beside it build another context (see the context
-// tests of the search).
+// The module engine's own context, which the operations drive and
+// ResetEngineState resets: the context of the tests of the operations (the
+// host's and the tools' tests). The layers' tests work on contexts of their
+// own (test_context.h).
 #pragma once
 
 #include "host/interface_state.h"
