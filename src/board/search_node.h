@@ -35,7 +35,6 @@ struct SearchNode {
     int8_t hintFrom, hintTo;
     int8_t lastFrom, lastTo;
     int32_t threatGrade;
-    Move killers[2];
     SearchNode* parent;
     SideInfo* sideInfo;
     Move* pendingTop;

@@ -264,7 +264,6 @@ int SetUpPosition(GameContext& cx, SearchNode& root, const PositionRecord& recor
     root.genCursor = &root.sideInfo->head;
     root.futilityMargin = -MaxScore;
     root.captured = cx.board.EmptyNode();
-    root.killers[0] = NullMove;
     root.ply = 0;
     // 11. The game history starts with this position.
     PushRepetition(*cx.engine, HashKey{root.key, root.check}, root.reversibleCount);

@@ -37,7 +37,7 @@ void SeedCaptures(SearchContext& cx, SearchNode& node, const Move* killers) {
 // left): a capture that creates a fresh threat is answered only by
 // recaptures on its square.
 int FullCaptureChild(SearchContext& cx, SearchNode& node, SearchNode& child, Move move, bool capturesOnTarget, int alpha,
-                     int childAlpha, Move* childLine) {
+                     int childAlpha, Move* childKillers, Move* grandchildKillers, Move* childLine) {
     const Square from = FromSquareOf(move);
     const Square to = ToSquareOf(move);
     // A capture that leaves the node's threat standing carries it along.
@@ -49,13 +49,13 @@ int FullCaptureChild(SearchContext& cx, SearchNode& node, SearchNode& child, Mov
     const Square t = FindThreat(cx, to, cx.board.Board[to], HasHint(child) ? ThreatsOnKing : ThreatsAboveOwnClass);
     // Full capture search, or only the exchange on this square.
     if (t == NoSquare || (HasHint(child) && (cx.board.Board[t]->type != KingType || node.threatTarget->type == KingType)))
-        return CaptureSearch(cx, child, -alpha, childAlpha, node.killers, childLine);
+        return CaptureSearch(cx, child, -alpha, childAlpha, childKillers, grandchildKillers, childLine);
     return ExchangeSearch(cx, child, -alpha, childAlpha, nullptr);
 }
 
 }  // namespace
 
-int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* killers, Move* line) {
+int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* killers, Move* childKillers, Move* line) {
     if (node.ply >= MaxPly) return node.staticScore;
     // Stand pat.
     if (node.staticScore > alpha) {
@@ -69,7 +69,7 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
     TriedList tried;
     bool collecting = true;
     SearchNode child;
-    child.killers[0] = child.killers[1] = NullMove;
+    Move grandchildKillers[2] = {NullMove, NullMove};
     Move childLine[LineLength];
     // Fetch; futility and duplicates.
     const auto isFutile = [&cx, &node](const PieceNode* mover, Square from, Square to) {
@@ -98,7 +98,8 @@ int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move
                 child.lineFlags &= node.sideInfo->lineFlagMask;
                 if ((child.lineFlags & LineFlag::CaptureAllowances) &&
                     (move != node.hint() || (node.lineFlags & LineFlag::HintFullCaptures)))
-                    childScore = FullCaptureChild(cx, node, child, move, capturesOnTarget, alpha, childAlpha, childLine);
+                    childScore = FullCaptureChild(cx, node, child, move, capturesOnTarget, alpha, childAlpha, childKillers,
+                                                  grandchildKillers, childLine);
                 else
                     childScore = ExchangeSearch(cx, child, -alpha, childAlpha, nullptr);
             }
@@ -132,7 +133,6 @@ int ExchangeSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Mov
     //    taken back before the next attacker is asked for, so the board is
     //    the same at every call and the attackers are found once.
     SearchNode child;
-    child.killers[0] = NullMove;
     AttackerList attackers(cx, s, node.genCursor);
     Square attacker = attackers.Next();
     // Each attacker takes, answered by the same search.
@@ -165,7 +165,6 @@ bool ThreatStillWorks(SearchContext& cx, SearchNode& child, Move threat) {
         return true;
     // Play the threat and see whether recapturing pays.
     SearchNode local;
-    local.killers[0] = NullMove;
     MakeMove(cx, child, threat, local);
     const int e = std::max(-child.staticScore, local.staticScore);
     const int f = ExchangeSearch(cx, local, e + 1, e, nullptr);

@@ -10,8 +10,9 @@ namespace vigil {
 
 // The leaf search: stand pat on the static score, then captures and pawn
 // advances to the last two ranks, with futility pruning and the two-turn
-// capture allowance. The line it writes is at most the best move.
-int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* killers, Move* line);
+// capture allowance. The line it writes is at most the best move. The
+// killer pairs are Search's.
+int CaptureSearch(SearchContext& cx, SearchNode& node, int beta, int alpha, Move* killers, Move* childKillers, Move* line);
 
 // Plays out the exchange on the square of the node's last move, attackers
 // cheapest first. When `out` is given it receives the capture that last

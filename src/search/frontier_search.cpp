@@ -105,7 +105,8 @@ void EvasionExtension(SearchContext& cx, FrontierCall& call, SearchNode& child, 
 
 }  // namespace
 
-int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line) {
+int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* childKillers,
+                   Move* line) {
     if (node.ply >= MaxPly) return node.staticScore;
     // Futility margin; none at depth 1 in a node that left a threat unanswered.
     if (depth >= 1 && (node.nodeFlags & NodeFlag::ThreatIgnored) && !(node.nodeFlags & NodeFlag::ReducedTactical))
@@ -121,7 +122,7 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
     int searched = 0;
     const bool inCheck = HasKingThreat(node);
     SearchNode child;
-    child.killers[0] = child.killers[1] = NullMove;
+    Move grandchildKillers[2] = {NullMove, NullMove};
     child.threatGrade = 0;
     Move childLine[LineLength];
     FrontierCall call{node, depth, alpha, false, NullMove};
@@ -176,9 +177,9 @@ int FrontierSearch(SearchContext& cx, SearchNode& node, int depth, int beta, int
                     const bool followThreat = HasThreat(child) && child.threatGrade <= 2;
                     if (childDepth > 0 || followThreat) {
                         if (followThreat) child.lineFlags |= LineFlag::HintFullCaptures;
-                        childScore = FrontierSearch(cx, child, childDepth, childBeta, childAlpha, node.killers, childLine);
+                        childScore = FrontierSearch(cx, child, childDepth, childBeta, childAlpha, childKillers, grandchildKillers, childLine);
                     } else {
-                        childScore = CaptureSearch(cx, child, childBeta, childAlpha, node.killers, childLine);
+                        childScore = CaptureSearch(cx, child, childBeta, childAlpha, childKillers, grandchildKillers, childLine);
                     }
                 }
             }

@@ -116,7 +116,8 @@ void SearchAsHelper(Helper& helper) {
         root.pendingTop = root.pending;
         root.genCursor = &root.sideInfo->head;
         std::fill(line, line + LineLength + 1, NullMove);
-        const int score = Search(cx, root, depth, MaxScore, cx.engine->CurrentOptions.rootFloor, killers, line, &nothingExcluded[0]);
+        const int score = Search(cx, root, depth, MaxScore, cx.engine->CurrentOptions.rootFloor, killers,
+                                 cx.search.RootChildKillers, line, &nothingExcluded[0]);
         ReevaluateLine(cx, root);
         if (Load(cx.engine->StopRequested)) {
             if (!ReadyAgainAfterStop(helper)) return;

@@ -136,13 +136,15 @@ bool EstimateAndWindow(SearchContext& cx, SearchCall& call) {
             SearchNode copy;
             CopyWithoutStack(copy, node);
             Move copyKillers[2] = {call.killers[0], call.killers[1]};
+            Move copyChildKillers[2] = {call.childKillers[0], call.childKillers[1]};
             Move copyLine[LineLength];
             copyLine[0] = NullMove;
             if (call.depth > 5) {
-                call.estimate = Search(cx, copy, call.depth - 4, call.beta, call.alpha, copyKillers, copyLine, call.excluded);
+                call.estimate = Search(cx, copy, call.depth - 4, call.beta, call.alpha, copyKillers, copyChildKillers, copyLine,
+                                       call.excluded);
                 ReevaluateLine(cx, copy);
             } else {
-                call.estimate = FrontierSearch(cx, copy, 1, call.beta, call.alpha, copyKillers, copyLine);
+                call.estimate = FrontierSearch(cx, copy, 1, call.beta, call.alpha, copyKillers, copyChildKillers, copyLine);
             }
             if (Load(cx.engine->StopRequested)) return false;
             if (IsMove(copyLine[0])) call.bestMove = copyLine[0];
@@ -170,14 +172,15 @@ void LowerBoundPreSearch(SearchContext& cx, SearchCall& call) {
     copy.staticScore += 30;
     copy.lineFlags |= LineFlag::NoFrontierEvasion | LineFlag::HintFullCaptures;
     Move copyKillers[2] = {call.bestMove, NullMove};
+    Move copyChildKillers[2] = {call.childKillers[0], call.childKillers[1]};
     Move copyLine[LineLength];
     copyLine[0] = NullMove;
     // The search.
     if (call.depth > 5) {
         copy.lineFlags &= node.sideInfo->lineFlagMask;
-        call.lowerEstimate = FrontierSearch(cx, copy, 1, MaxScore, call.lowerEstimate, copyKillers, copyLine);
+        call.lowerEstimate = FrontierSearch(cx, copy, 1, MaxScore, call.lowerEstimate, copyKillers, copyChildKillers, copyLine);
     } else {
-        call.lowerEstimate = CaptureSearch(cx, copy, MaxScore, call.lowerEstimate, copyKillers, copyLine);
+        call.lowerEstimate = CaptureSearch(cx, copy, MaxScore, call.lowerEstimate, copyKillers, copyChildKillers, copyLine);
     }
     // Its move is tried early; a mating capture goes first.
     if (IsMove(copyLine[0]) && node.parent != nullptr) {
@@ -231,11 +234,10 @@ bool ChildWindow(SearchCall& call, int& childDepth, int& childBeta, int& childAl
 // `pollStop` tells whether the caller must look at the stop flag (not after
 // a capture search).
 int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBeta, int childAlpha, bool& pollStop) {
-    SearchNode& node = call.node;
     SearchNode& child = call.child;
     pollStop = false;
     if (childDepth <= 0 && !(HasThreat(child) && child.threatGrade <= 2))
-        return CaptureSearch(cx, child, childBeta, childAlpha, node.killers, call.childLine);
+        return CaptureSearch(cx, child, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine);
     pollStop = true;
     // The last piece left the board: pawn endings are searched deeper,
     // a promotion in one shallower.
@@ -248,21 +250,23 @@ int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBe
     }
     if (depth >= 2) {
         UpdateHashKey(cx, child);
-        return Search(cx, child, depth, childBeta, childAlpha, node.killers, call.childLine, nullptr);
+        return Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
     }
-    return FrontierSearch(cx, child, depth, childBeta, childAlpha, node.killers, call.childLine);
+    return FrontierSearch(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine);
 }
 
 // ProbeAlternative: when the best root move's score falls, a shallower
 // search without it proposes the next move to try.
-void ProbeAlternative(SearchContext& cx, SearchNode& root, int depth, int beta, int alpha, const Move* killers) {
+void ProbeAlternative(SearchContext& cx, SearchNode& root, int depth, int beta, int alpha, const Move* killers,
+                      const Move* childKillers) {
     SearchNode copy;
     CopyWithoutStack(copy, root);
     Move copyKillers[2] = {killers[1], NullMove};
+    Move copyChildKillers[2] = {childKillers[0], childKillers[1]};
     const Move excluded[2] = {NullMove, killers[0]};
     Move copyLine[LineLength];
     copyLine[0] = NullMove;
-    Search(cx, copy, depth - 4, beta, alpha, copyKillers, copyLine, &excluded[1]);
+    Search(cx, copy, depth - 4, beta, alpha, copyKillers, copyChildKillers, copyLine, &excluded[1]);
     ReevaluateLine(cx, copy);
     if (IsMove(copyLine[0])) root.Push(copyLine[0]);
 }
@@ -277,7 +281,7 @@ bool RootReports(SearchContext& cx, SearchCall& call, Move move, int score) {
         ThreatSearch(cx, node, -MaxScore, call.depth - 2);
         if (Load(cx.engine->StopRequested)) return false;
         if (call.depth > 5) {
-            ProbeAlternative(cx, node, call.depth, call.beta, score, call.killers);
+            ProbeAlternative(cx, node, call.depth, call.beta, score, call.killers, call.childKillers);
             if (Load(cx.engine->StopRequested)) return false;
         }
     } else if (move != call.bestMove && score < cx.search.PreviousScore) {
@@ -424,9 +428,10 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
 
 }  // namespace
 
-int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded) {
+int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* childKillers, Move* line,
+           const Move* excluded) {
     if (node.ply >= MaxPly) return node.staticScore;
-    SearchCall call{node, depth, beta, alpha, killers, line, excluded};
+    SearchCall call{node, depth, beta, alpha, killers, childKillers, line, excluded};
     call.lowerEstimate = alpha;
     if (&node == &cx.board.RootNode) call.movesSearched = &cx.search.RootMovesSearched;
     // Before any move.
@@ -457,7 +462,6 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     call.fullEvalDone = false;
     call.inCheck = HasKingThreat(node);
     SearchNode& child = call.child;
-    child.killers[0] = child.killers[1] = NullMove;
     child.threatGrade = 0;
     // For each move.
     // Fetch; the tactical filter, futility (a quiet gain below the

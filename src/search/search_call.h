@@ -12,14 +12,17 @@
 namespace vigil {
 
 struct SearchCall {
-    SearchCall(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* line, const Move* excluded)
-        : node(node), depth(depth), beta(beta), alpha(alpha), killers(killers), line(line), excluded(excluded) {}
+    SearchCall(SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* childKillers, Move* line,
+               const Move* excluded)
+        : node(node), depth(depth), beta(beta), alpha(alpha), killers(killers), childKillers(childKillers), line(line),
+          excluded(excluded) {}
 
     SearchNode& node;
     int depth;
     int beta;
     int alpha;
     Move* killers;
+    Move* childKillers;
     Move* line;
     const Move* excluded;
 
@@ -46,6 +49,8 @@ struct SearchCall {
     Move threatCarry = NullMove;
     int moverType = 0;
     SearchNode child;
+    // The pair the children's children share, over all the node's moves.
+    Move grandchildKillers[2] = {NullMove, NullMove};
     Move childLine[LineLength];
 
     // One unit for the move: the child's depth before its extensions and

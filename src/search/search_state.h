@@ -90,6 +90,10 @@ struct ThinkState {
     // True while the evaluation tables belong to a position deeper than the
     // current line (a fully evaluated child has returned).
     int32_t TablesStale = 0;
+    // The killer pair that the game position's children share: it lasts
+    // over the think's iterations (its first move cleared when a think
+    // starts).
+    Move RootChildKillers[2] = {NullMove, NullMove};
     // The moves the last search of the game position's node searched (the
     // root's move loop counts them here; the think reads them).
     int32_t RootMovesSearched = 0;

@@ -145,7 +145,7 @@ void ThinkRun::Prepare() {
 void PrepareRoot(SearchContext& cx, SearchNode& root) {
     // The root: no hint, no killer, no parent, ply 0.
     root.hintTo = NoSquare;
-    root.killers[0] = NullMove;
+    cx.search.RootChildKillers[0] = NullMove;
     root.parent = nullptr;
     root.ply = 0;
     // No remembered replies from an earlier think.
@@ -174,7 +174,8 @@ void ThinkRun::SetDrawTendency() {
 int ThinkRun::SearchRoot(int beta, int alpha, Move* killers, Move* line, const Move* excludedTop) {
     cx.board.RootNode.pendingTop = cx.board.RootNode.pending;
     cx.board.RootNode.genCursor = &cx.board.RootNode.sideInfo->head;
-    const int result = Search(cx, cx.board.RootNode, cx.search.IterationDepth, beta, alpha, killers, line, excludedTop);
+    const int result = Search(cx, cx.board.RootNode, cx.search.IterationDepth, beta, alpha, killers, cx.search.RootChildKillers,
+                              line, excludedTop);
     ReevaluateLine(cx, cx.board.RootNode);
     return result;
 }

@@ -110,10 +110,10 @@ void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
     if (node.lineFlags & LineFlag::Decided) return;
     // Pass the move.
     SearchNode child;
-    child.killers[0] = child.killers[1] = NullMove;
     child.threatGrade = 0;
     MakeNullMove(cx, node, child);
     Move killers[2] = {NullMove, NullMove};
+    Move childKillers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
     // A reply must beat the opponent's static score by a margin.
@@ -121,14 +121,14 @@ void ThreatSearch(SearchContext& cx, SearchNode& node, int floor, int depth) {
     // Search the opponent's best reply.
     int reply;
     if (depth == 0) {
-        reply = CaptureSearch(cx, child, MaxScore, floor, killers, line);
+        reply = CaptureSearch(cx, child, MaxScore, floor, killers, childKillers, line);
     } else if (depth >= 2) {
-        reply = Search(cx, child, depth, MaxScore, floor, killers, line, nullptr);
+        reply = Search(cx, child, depth, MaxScore, floor, killers, childKillers, line, nullptr);
         ReevaluateLine(cx, child);
     } else {
         child.lineFlags |= LineFlag::NoFrontierEvasion | LineFlag::HintFullCaptures;
         child.lineFlags &= child.sideInfo->lineFlagMask;
-        reply = FrontierSearch(cx, child, depth, MaxScore, floor, killers, line);
+        reply = FrontierSearch(cx, child, depth, MaxScore, floor, killers, childKillers, line);
     }
     // No reply above the floor, an under-promotion or castling: no threat.
     const Move threat = line[0];

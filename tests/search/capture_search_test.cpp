@@ -11,13 +11,13 @@ class CaptureSearchTest : public SearchTest {
 protected:
     int CaptureSearchRoot(int beta, int alpha, Move* line, Move k0 = NullMove, Move k1 = NullMove) {
         Move killers[2] = {k0, k1};
+        Move childKillers[2] = {NullMove, NullMove};
         line[0] = NullMove;
         ResetGeneration();
-        return CaptureSearch(cx, cx.board.RootNode, beta, alpha, killers, line);
+        return CaptureSearch(cx, cx.board.RootNode, beta, alpha, killers, childKillers, line);
     }
     // Plays `move` from the root into `child`; the caller takes it back.
     void Play(const char* move, SearchNode& child) {
-        child.killers[0] = child.killers[1] = NullMove;
         MakeMove(cx, cx.board.RootNode, M(move), child);
     }
 };

@@ -55,10 +55,11 @@ protected:
     // iteration of the think runs it, the root's tables restored after it.
     int SearchRoot(int depth, Move* line) {
         Move killers[2] = {NullMove, NullMove};
+        Move childKillers[2] = {NullMove, NullMove};
         static const Move nothingExcluded = NullMove;
         line[0] = NullMove;
         ResetGeneration();
-        const int score = Search(cx, cx.board.RootNode, depth, MaxScore, -MaxScore, killers, line, &nothingExcluded);
+        const int score = Search(cx, cx.board.RootNode, depth, MaxScore, -MaxScore, killers, childKillers, line, &nothingExcluded);
         ReevaluateLine(cx, cx.board.RootNode);
         return score;
     }

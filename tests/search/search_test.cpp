@@ -53,10 +53,11 @@ TEST_F(SearchTest, WinsAHangingQueen) {
 TEST_F(SearchTest, ExcludedRootMovesAreNotSearched) {
     Load("4k3/8/8/3q4/4P3/8/8/R3K3 w - -");
     Move killers[2] = {NullMove, NullMove};
+    Move childKillers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
     const Move excluded[2] = {NullMove, M("e4d5")};
-    const int score = Search(cx, cx.board.RootNode, 5, MaxScore, -MaxScore, killers, line, &excluded[1]);
+    const int score = Search(cx, cx.board.RootNode, 5, MaxScore, -MaxScore, killers, childKillers, line, &excluded[1]);
     EXPECT_NE(line[0], NullMove);
     EXPECT_NE(Text(line[0]), "e4d5");
     EXPECT_LT(score, 0);
@@ -65,15 +66,16 @@ TEST_F(SearchTest, ExcludedRootMovesAreNotSearched) {
 TEST_F(SearchTest, MateDistanceAndPlyLimitEndANodeAtOnce) {
     Load(nullptr);
     Move killers[2] = {NullMove, NullMove};
+    Move childKillers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
     // Five plies from the root, a window below the mate found there.
     cx.board.RootNode.ply = 5;
-    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, MatedAtRoot + 5, -MaxScore, killers, line, nullptr), MatedAtRoot + 5);
+    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, MatedAtRoot + 5, -MaxScore, killers, childKillers, line, nullptr), MatedAtRoot + 5);
     cx.board.RootNode.ply = MaxPly;
     cx.board.RootNode.staticScore = 37;
-    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, MaxScore, -MaxScore, killers, line, nullptr), 37);
-    EXPECT_EQ(FrontierSearch(cx, cx.board.RootNode, 1, MaxScore, -MaxScore, killers, line), 37);
+    EXPECT_EQ(Search(cx, cx.board.RootNode, 6, MaxScore, -MaxScore, killers, childKillers, line, nullptr), 37);
+    EXPECT_EQ(FrontierSearch(cx, cx.board.RootNode, 1, MaxScore, -MaxScore, killers, childKillers, line), 37);
     EXPECT_EQ(cx.board.NodeCount, 0u);
     EXPECT_EQ(line[0], NullMove);
 }
@@ -135,9 +137,10 @@ TEST_F(SearchTest, StopRequestedDuringTheSearchEndsIt) {
 TEST_F(SearchTest, FrontierSearchFindsAMateInOne) {
     Load("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -");
     Move killers[2] = {NullMove, NullMove};
+    Move childKillers[2] = {NullMove, NullMove};
     Move line[LineLength];
     line[0] = NullMove;
-    EXPECT_EQ(FrontierSearch(cx, cx.board.RootNode, 1, MaxScore, -MaxScore, killers, line), 9997);
+    EXPECT_EQ(FrontierSearch(cx, cx.board.RootNode, 1, MaxScore, -MaxScore, killers, childKillers, line), 9997);
     EXPECT_EQ(Text(line[0]), "d1d8");
 }
 

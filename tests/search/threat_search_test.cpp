@@ -61,7 +61,6 @@ TEST_F(ThreatSearchTest, RecordsWhatTheOpponentThreatens) {
 TEST_F(ThreatSearchTest, ReevaluateLineRestoresTheIncrementalScore) {
     Load("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -");
     SearchNode child, grandchild;
-    child.killers[0] = grandchild.killers[0] = NullMove;
     MakeMove(cx, cx.board.RootNode, M("c4d5"), child);
     const int childScore = child.staticScore;
     MakeMove(cx, child, M("e6d5"), grandchild);
