@@ -9,7 +9,7 @@
 
 #include "board/board_check.h"
 #include "support/board_helpers.h"
-#include "support/engine_context.h"
+#include "support/test_context.h"
 
 namespace vigil {
 namespace {
