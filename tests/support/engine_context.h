@@ -8,6 +8,10 @@
 
 namespace vigil {
 
+// In an inline namespace of its own, apart from the tests' own `cx`
+// (test_context.h).
+inline namespace module_context {
 inline GameContext& cx = DefaultEngine().context;
+}  // namespace module_context
 
 }  // namespace vigil

@@ -72,7 +72,12 @@ inline const bool Installed = [] {
 }  // namespace test_context_detail
 
 // A reference to the current test's context stays valid across the rebuilds:
-// each new object takes the place of the old one.
+// each new object takes the place of the old one. Its own inline namespace
+// keeps it apart from the module's `cx` (engine_context.h) when two files of
+// one binary include different ones; a file that includes both cannot use
+// either by that name.
+inline namespace own_test_context {
 inline GameContext& cx = test_context_detail::Current().context;
+}  // namespace own_test_context
 
 }  // namespace vigil
