@@ -62,7 +62,7 @@ uci=$(printf 'uci\nquit\n' | "$vigil" | grep '^option name ' | sed 's/^option na
 # Four options polyglot turns into xboard's own commands rather than
 # engine settings: the hash size (memory), the search threads (cores),
 # pondering (hard/easy) and the Gaviota folder (egtpath gaviota); and
-# UCI_AnalyseMode, which polyglot sets by itself when xboard analyses.
+# UCI_AnalyseMode, which polyglot sets from xboard's analyze.
 mapped() {
     case $1 in
         Hash) grep -q '^feature memory=1' "$out/features.txt" ;;
