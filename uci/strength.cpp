@@ -7,20 +7,22 @@ namespace vigil::uci {
 
 namespace {
 
-// The budget and the spread at chosen ratings; between two, the budget is
-// interpolated geometrically and the spread linearly. From 1400 to 1800
-// fitted to games against Stockfish's own rating scale, below it by games
-// of Vigil's levels against each other (see README, "Playing weaker").
+// The budget, the spread and the lines to choose from at chosen ratings;
+// between two, the budget is interpolated geometrically, the others
+// linearly. From 1400 to 1800 fitted to games against Stockfish's own
+// rating scale, below it by games of Vigil's levels against each other (see
+// README, "Playing weaker"). The weakest row chooses among five lines: with
+// four, even a 400 cp spread left it only 130 points below 1000.
 struct Anchor {
     int elo;
     double nodes;
     int spreadCentipawns;
+    int lines;
 };
 constexpr Anchor Anchors[] = {
-    {800, 1500, 250},   {1000, 6000, 120},   {1200, 12000, 90},   {1400, 22000, 58},
-    {1600, 30000, 12},  {1800, 110000, 0},   {2200, 600000, 0},   {StrongestElo, 5000000, 0},
+    {800, 1700, 400, 5},    {1000, 3900, 160, 4},  {1200, 10100, 98, 4},  {1400, 18500, 66, 4},
+    {1600, 30000, 12, 4},   {1800, 110000, 0, 4},  {2200, 600000, 0, 4},  {StrongestElo, 5000000, 0, 4},
 };
-constexpr int CandidateLines = 4;
 // Scores at or beyond this many centipawns are mates.
 constexpr int MateCentipawns = 9000;
 
@@ -36,9 +38,9 @@ std::optional<StrengthLimit> LimitForElo(int elo) {
     const double share = double(rating - low.elo) / (high.elo - low.elo);
     StrengthLimit limit;
     limit.nodes = static_cast<uint64_t>(low.nodes * std::pow(high.nodes / low.nodes, share));
-    limit.lines = CandidateLines;
-    limit.spreadCentipawns =
-        static_cast<int>(std::lround(low.spreadCentipawns + share * (high.spreadCentipawns - low.spreadCentipawns)));
+    auto linear = [share](int from, int to) { return static_cast<int>(std::lround(from + share * (to - from))); };
+    limit.lines = linear(low.lines, high.lines);
+    limit.spreadCentipawns = linear(low.spreadCentipawns, high.spreadCentipawns);
     return limit;
 }
 

@@ -20,6 +20,7 @@ TEST(UciStrength, LimitsGrowWithTheRatingToFullStrength) {
         if (previous) {
             EXPECT_GT(limit->nodes, previous->nodes) << elo;
             EXPECT_LE(limit->spreadCentipawns, previous->spreadCentipawns) << elo;
+            EXPECT_LE(limit->lines, previous->lines) << elo;
         }
         previous = limit;
     }
