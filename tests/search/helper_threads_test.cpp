@@ -208,7 +208,14 @@ TEST_F(HelperThreadsTest, AStopEndsAnEightThreadThinkAtOnceAndLeavesNoThread) {
     const auto returnedAt = std::chrono::steady_clock::now();
     done = true;
     stopper.join();
-    const int threadsAfter = ProcessThreads();
+    // Under a process emulator (the 32-bit build runs under qemu) a joined
+    // thread's task can stay listed for a moment; a thread left running
+    // would stay for good.
+    int threadsAfter = ProcessThreads();
+    for (int wait = 0; wait < 200 && threadsAfter > threadsBefore; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        threadsAfter = ProcessThreads();
+    }
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - stoppedAt).count(), 50 * SlowFactor);
     EXPECT_NE(host.ChosenMove(), NullMove);
     EXPECT_EQ(moduleCx.engine->Helpers.Running(), 0);
