@@ -9,9 +9,9 @@ namespace {
 
 // The budget, the spread and the lines to choose from at chosen ratings;
 // between two, the budget is interpolated geometrically, the others
-// linearly. From 1400 to 1800 fitted to games against Stockfish's own
-// rating scale, below it by games of Vigil's levels against each other (see
-// README, "Playing weaker"). The weakest row chooses among five lines: with
+// linearly. From 1400 to 2000 fitted to games against Stockfish's own
+// rating scale (on which full strength is about 2100), below it by games of
+// Vigil's levels against each other (see README, "Playing weaker"). The weakest row chooses among five lines: with
 // four, even a 400 cp spread left it only 130 points below 1000.
 struct Anchor {
     int elo;
@@ -21,7 +21,7 @@ struct Anchor {
 };
 constexpr Anchor Anchors[] = {
     {800, 1700, 400, 5},    {1000, 3900, 160, 4},  {1200, 10100, 98, 4},  {1400, 18500, 66, 4},
-    {1600, 30000, 12, 4},   {1800, 110000, 0, 4},  {2200, 600000, 0, 4},  {StrongestElo, 5000000, 0, 4},
+    {1600, 30000, 12, 4},   {1800, 110000, 0, 4},  {2000, 1500000, 0, 1},  {StrongestElo, 5000000, 0, 1},
 };
 // Scores at or beyond this many centipawns are mates.
 constexpr int MateCentipawns = 9000;

@@ -16,7 +16,7 @@
 namespace vigil::uci {
 
 inline constexpr int WeakestElo = 800;
-inline constexpr int StrongestElo = 2850;  // as the scale's top: full strength
+inline constexpr int StrongestElo = 2100;  // as the scale's top: full strength
 inline constexpr int StrongestSkill = 20;  // Skill Level: 20 is full strength
 
 struct StrengthLimit {

@@ -63,7 +63,7 @@ TEST(UciOptions, HandshakeOffersOnlyTheGuiOptions) {
           "option name Move Overhead type spin default 30 min 0 max 5000\n",
           "option name UCI_AnalyseMode type check default false\n",
           "option name UCI_LimitStrength type check default false\n",
-          "option name UCI_Elo type spin default 1500 min 800 max 2850\n",
+          "option name UCI_Elo type spin default 1500 min 800 max 2100\n",
           "option name Skill Level type spin default 20 min 0 max 20\n",
           "option name Random Opening type check default false\n",
           "option name Mating Material Needed To Win type check default true\n",

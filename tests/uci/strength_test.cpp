@@ -16,7 +16,8 @@ TEST(UciStrength, LimitsGrowWithTheRatingToFullStrength) {
     for (int elo = WeakestElo; elo < StrongestElo; elo += 50) {
         const std::optional<StrengthLimit> limit = LimitForElo(elo);
         ASSERT_TRUE(limit) << elo;
-        EXPECT_GT(limit->lines, 1) << elo;
+        // A spread chooses among lines; with none, one line is all it needs.
+        EXPECT_GE(limit->lines, limit->spreadCentipawns > 0 ? 2 : 1) << elo;
         if (previous) {
             EXPECT_GT(limit->nodes, previous->nodes) << elo;
             EXPECT_LE(limit->spreadCentipawns, previous->spreadCentipawns) << elo;
