@@ -10,6 +10,17 @@ namespace vigil::uci::test {
 namespace {
 
 constexpr const char* Polyglot = "/usr/games/polyglot";
+// Polyglot with build/vigil as its engine, without an ini file or a log.
+const std::vector<std::string> PolyglotOverVigil = {"-noini", "-ec", VIGIL_FRONTEND_PATH, "-log", "false"};
+
+// The xboard handshake, up to polyglot's "done=1".
+void OpenXboardSession(EngineProcess& xboard) {
+    xboard.Send("xboard");
+    xboard.Send("protover 2");
+    ASSERT_TRUE(xboard.WaitFor([](const std::string& l) { return l.find("done=1") != std::string::npos; },
+                               Patience(10000)))
+        << xboard.TranscriptText();
+}
 
 bool IsResult(const std::string& line) {
     return line.rfind("1-0", 0) == 0 || line.rfind("0-1", 0) == 0 || line.rfind("1/2-1/2", 0) == 0;
@@ -19,12 +30,8 @@ bool IsResult(const std::string& line) {
 // it play the side to move) until polyglot declares the result.
 TEST(UciPolyglot, XboardSessionPlaysAGameToItsEnd) {
     if (!std::filesystem::exists(Polyglot)) GTEST_SKIP() << "polyglot is not installed";
-    EngineProcess xboard({"-noini", "-ec", VIGIL_FRONTEND_PATH, "-log", "false"}, Polyglot);
-    xboard.Send("xboard");
-    xboard.Send("protover 2");
-    ASSERT_TRUE(xboard.WaitFor([](const std::string& l) { return l.find("done=1") != std::string::npos; },
-                               Patience(10000)))
-        << xboard.TranscriptText();
+    EngineProcess xboard(PolyglotOverVigil, Polyglot);
+    ASSERT_NO_FATAL_FAILURE(OpenXboardSession(xboard));
     xboard.Send("new");
     xboard.Send("force");
     xboard.Send("setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1");
@@ -68,12 +75,8 @@ TEST(UciPolyglot, EveryOptionReachesXboardUnderItsOwnName) {
     }
     ASSERT_FALSE(offered.empty()) << engine.TranscriptText();
 
-    EngineProcess xboard({"-noini", "-ec", VIGIL_FRONTEND_PATH, "-log", "false"}, Polyglot);
-    xboard.Send("xboard");
-    xboard.Send("protover 2");
-    ASSERT_TRUE(xboard.WaitFor([](const std::string& l) { return l.find("done=1") != std::string::npos; },
-                               Patience(10000)))
-        << xboard.TranscriptText();
+    EngineProcess xboard(PolyglotOverVigil, Polyglot);
+    ASSERT_NO_FATAL_FAILURE(OpenXboardSession(xboard));
     const std::string features = xboard.TranscriptText();
     // Options polyglot keeps for itself, and the feature that says xboard
     // sets them by its own command (none: polyglot sets it unasked).
