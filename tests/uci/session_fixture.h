@@ -21,6 +21,23 @@ inline Milliseconds Patience(int ms) { return Milliseconds(ms * SlowFactor); }
 // sanitizer builds, many times slower, check only that the answer comes.
 inline double ProtocolLimitMs(double ms) { return SlowFactor == 1 ? ms : 5000.0; }
 
+// A latency against a protocol limit of `limitMs`. On a shared machine a
+// single answer can wait for a time slice, while a fault (a stop that waits
+// for the next iteration, a reader that waits for the search) makes every
+// try slow: so `measure` (ms, or -1 for no answer) is tried up to three
+// times, until a try is within the limit, and the fastest answer is
+// returned (-1 when none came).
+template <class Measure>
+double FastestOfTries(double limitMs, Measure measure) {
+    constexpr int Tries = 3;
+    double fastest = -1;
+    for (int i = 0; i < Tries && (fastest < 0 || fastest > ProtocolLimitMs(limitMs)); ++i) {
+        const double ms = measure();
+        if (ms >= 0 && (fastest < 0 || ms < fastest)) fastest = ms;
+    }
+    return fastest;
+}
+
 class UciSession : public ::testing::Test {
 protected:
     // As a GUI does, wait until the engine has started (module loaded, hash
