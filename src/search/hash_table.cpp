@@ -138,7 +138,6 @@ uint32_t AllocateTable(Engine& engine, uint32_t bytes, EntryAllocator allocate) 
 void FreeTable(Engine& engine) {
     std::free(engine.TranspositionTable.entries);
     std::free(engine.TranspositionTable.stamps);
-    std::free(engine.TranspositionTable.versions);
     engine.TranspositionTable = HashTable{};
 }
 
@@ -156,17 +155,29 @@ uint8_t CurrentDraft(Engine& engine, uint32_t index) { return SeenDraft(engine, 
 
 uint8_t CurrentFlags(Engine& engine, uint32_t index) { return SeenFlags(engine, index); }
 
+namespace {
+
+// Makes the self-checked entries among the four slots from `index` plain.
+void MakeSlotsPlain(HashTable& table, uint32_t index) {
+    for (uint32_t i = index; i != index + 4; ++i)
+        table.entries[i] = PlainEntry(WordsOf(table.entries[i]));
+}
+
+}  // namespace
+
 HashEntry* ProbeTable(Engine& engine, HashKey hashKey, int limit) {
     if (!HaveTable(engine)) return nullptr;
     const uint32_t index = FirstSlotOf(engine.TranspositionTable, hashKey);
     uint32_t found = index + 4;  // none
     int lowestDraft = limit;
+    uint8_t flagsSeen = 0;
     for (uint32_t i = index; i != index + 4; ++i) {
         const HashEntry& slot = engine.TranspositionTable.entries[i];
         if (slot.Matches(hashKey)) {
             found = i;
             break;
         }
+        flagsSeen |= slot.flags;
         if ((SeenFlags(engine, i) & HashFlag::Busy) == 0) {
             const int draft = SeenDraft(engine, i);
             if (draft < lowestDraft) {
@@ -174,6 +185,12 @@ HashEntry* ProbeTable(Engine& engine, HashKey hashKey, int limit) {
                 found = i;
             }
         }
+    }
+    // A self-checked slot may hold the key, and must not be handed out as
+    //    it is: the caller reads and writes plain entries.
+    if (flagsSeen & HashFlag::SelfChecked) [[unlikely]] {
+        MakeSlotsPlain(engine.TranspositionTable, index);
+        return ProbeTable(engine, hashKey, limit);
     }
     if (found == index + 4) return nullptr;
     BringGroupUpToDate(engine, found / EntriesPerStamp);

@@ -3,6 +3,7 @@
 // history is planted in it as draws before every think.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,7 @@ struct Engine;
 // Bits of HashEntry::flags.
 namespace HashFlag {
 constexpr uint8_t History = 0x01;           // planted from the game history
+constexpr uint8_t SelfChecked = 0x02;        // `key` holds the key XORed with the other words (below)
 constexpr uint8_t ThirdOccurrence = 0x04;   // with OnLine and SecondOccurrence
 constexpr uint8_t Busy = 0x08;              // held by a search node; never replaced
 constexpr uint8_t OnLine = 0x10;            // on the current line or in the history: a draw
@@ -48,6 +50,46 @@ struct HashEntry {
     bool Matches(HashKey hashKey) const { return key == hashKey.key && check == hashKey.check; }
 };
 static_assert(sizeof(HashEntry) == 12);
+
+// An entry as the three 32-bit words it is read and written as while
+// several threads share the table: the key, then the check and score, then
+// the flags, draft and move.
+using EntryWords = std::array<uint32_t, 3>;
+constexpr EntryWords WordsOf(const HashEntry& entry) { return __builtin_bit_cast(EntryWords, entry); }
+constexpr HashEntry EntryOf(const EntryWords& words) { return __builtin_bit_cast(HashEntry, words); }
+
+// While several threads share the table, every entry they write is
+// self-checked: it carries HashFlag::SelfChecked, and its `key` holds the
+// key XORed with the entry's other two words. A reader that gets an entry
+// put together from two writes (words of one and words of another) finds a
+// key that is no position's, so such an entry is a miss, never another
+// position's score. Left out of the check are the bits that the aging and
+// the search marks change in place (bit 7 of `draft`, HashFlag::Busy and
+// HashFlag::OnLine), so that aging leaves a self-checked entry whole. An
+// entry without the flag is plain, as one thread writes it.
+inline uint32_t SelfCheckOf(const EntryWords& words) {
+    constexpr HashEntry checkedBits{0, 0xFFFF, -1, static_cast<uint8_t>(~SearchMarks),
+                                    static_cast<uint8_t>(~CurrentThinkBit), -1, -1};
+    constexpr EntryWords mask = WordsOf(checkedBits);
+    return (words[1] & mask[1]) ^ (words[2] & mask[2]);
+}
+
+// `entry` in the self-checked form.
+inline EntryWords SelfCheckedWords(HashEntry entry) {
+    entry.flags |= HashFlag::SelfChecked;
+    EntryWords words = WordsOf(entry);
+    words[0] ^= SelfCheckOf(words);
+    return words;
+}
+
+// The plain entry that `words` hold, in either form.
+inline HashEntry PlainEntry(EntryWords words) {
+    HashEntry entry = EntryOf(words);
+    if ((entry.flags & HashFlag::SelfChecked) == 0) return entry;
+    entry.key ^= SelfCheckOf(words);
+    entry.flags &= static_cast<uint8_t>(~HashFlag::SelfChecked);
+    return entry;
+}
 
 // Aging without a pass over the table. Bit 7 of `draft` marks an entry
 // touched during the current think, and every think starts with all of them
@@ -84,11 +126,9 @@ struct HashTable {
     // most 256: marks of groups stamped this many thinks ago or more are void.
     uint32_t sinceStop = 256;
     // While several threads search the table (shared_table.h): every access
-    // of a search goes through a held copy, and a writer of a group makes its
-    // version odd while it writes. The versions are allocated with the first
-    // such think and kept with the table.
+    // of a search goes through a held copy, and every entry written is
+    // self-checked.
     bool shared = false;
-    uint16_t* versions = nullptr;  // one per group of EntriesPerStamp entries
 };
 
 constexpr uint32_t MinimumTableEntries = 4;
@@ -105,8 +145,7 @@ inline uint32_t FirstSlotOf(const HashTable& table, HashKey hashKey) {
 }
 
 // Starts loading the slots and the stamp that ProbeTable will read for this
-// key (and, while the table is shared, the version of its group), so that a
-// probe issued a little later finds them in the cache.
+// key, so that a probe issued a little later finds them in the cache.
 // Always inlined: GCC takes a function that only prefetches for one without
 // any effect, and drops every call to it that it does not inline.
 [[gnu::always_inline]] inline void PrefetchTable(const HashTable& table, HashKey hashKey) {
@@ -116,7 +155,6 @@ inline uint32_t FirstSlotOf(const HashTable& table, HashKey hashKey) {
     __builtin_prefetch(slots);
     __builtin_prefetch(slots + 3);
     __builtin_prefetch(table.stamps + index / EntriesPerStamp);
-    if (table.shared) __builtin_prefetch(table.versions + index / EntriesPerStamp);
 }
 
 // Groups of EntriesPerStamp entries in a table of `entries` entries.
@@ -155,6 +193,8 @@ int ClearTable(Engine& engine);
 // the first non-busy slot with the lowest draft below `limit`, else null.
 // Drafts are compared as the current think sees them, and the entry returned
 // is brought up to date: its `draft` can be read and written directly.
+// Self-checked entries (left by a think of several threads) among the four
+// are made plain first.
 HashEntry* ProbeTable(Engine& engine, HashKey hashKey, int limit);
 
 // The draft of entry `index` as the current think sees it: bit 7 cleared

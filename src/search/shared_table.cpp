@@ -12,19 +12,6 @@ namespace {
 
 static_assert(std::is_standard_layout_v<HeldEntry>, "PublishHeld finds the held entry from its working copy");
 
-// Readers and writers give up after this many tries: a writer holds a group
-// for a few stores, but a thread can be preempted while it holds one. A
-// reader that gives up loses a probe and a writer a store, so both wait
-// (with the processor's spin hint) long enough for any writer that runs.
-constexpr int ReadTries = 64;
-constexpr int LockTries = 4096;
-
-void SpinHint() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 template <class T>
 T LoadField(const T& field) {
     return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
@@ -35,28 +22,21 @@ void StoreField(T& field, T value) {
     std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
 }
 
-// An entry is read and written as three 32-bit words, each one atomic: field
-// by field, the bytes would be put together on the stack and read back as
-// wider words, which the processor cannot forward from the narrow stores.
-// The words are accessed through a type that may alias the entry's fields.
-constexpr int EntryWords = sizeof(HashEntry) / sizeof(uint32_t);
-static_assert(EntryWords * sizeof(uint32_t) == sizeof(HashEntry) && alignof(HashEntry) >= alignof(uint32_t));
+// An entry is read and written as three 32-bit words, each one atomic. The
+// words are accessed through a type that may alias the entry's fields.
+static_assert(sizeof(EntryWords) == sizeof(HashEntry) && alignof(HashEntry) >= alignof(uint32_t));
 typedef uint32_t __attribute__((__may_alias__)) EntryWord;
 
-HashEntry LoadEntry(const HashEntry& slot) {
+EntryWords LoadWords(const HashEntry& slot) {
     const EntryWord* words = reinterpret_cast<const EntryWord*>(&slot);
-    uint32_t copy[EntryWords];
-    for (int i = 0; i < EntryWords; ++i) copy[i] = __atomic_load_n(words + i, __ATOMIC_RELAXED);
-    HashEntry entry;
-    std::memcpy(&entry, copy, sizeof entry);
-    return entry;
+    EntryWords copy;
+    for (size_t i = 0; i < copy.size(); ++i) copy[i] = __atomic_load_n(words + i, __ATOMIC_RELAXED);
+    return copy;
 }
 
-void StoreEntry(HashEntry& slot, const HashEntry& value) {
-    uint32_t copy[EntryWords];
-    std::memcpy(copy, &value, sizeof copy);
+void StoreWords(HashEntry& slot, const EntryWords& value) {
     EntryWord* words = reinterpret_cast<EntryWord*>(&slot);
-    for (int i = 0; i < EntryWords; ++i) __atomic_store_n(words + i, copy[i], __ATOMIC_RELAXED);
+    for (size_t i = 0; i < value.size(); ++i) __atomic_store_n(words + i, value[i], __ATOMIC_RELAXED);
 }
 
 bool SameContent(const HashEntry& a, const HashEntry& b) {
@@ -65,46 +45,32 @@ bool SameContent(const HashEntry& a, const HashEntry& b) {
            a.draft == b.draft && a.moveFrom == b.moveFrom && a.moveTo == b.moveTo;
 }
 
-std::atomic_ref<uint16_t> Version(const HashTable& table, uint32_t group) {
-    return std::atomic_ref<uint16_t>(table.versions[group]);
-}
-
-// The four slots from `first`, with their groups' stamps, read whole.
+// The four slots from `first`, plain, with their groups' stamps. A slot
+// that another thread wrote meanwhile may come out as a key of no position.
 struct Neighbourhood {
     HashEntry slots[4];
     uint8_t stamps[4];
 };
 
-bool ReadNeighbourhood(const HashTable& table, uint32_t first, Neighbourhood& read) {
-    const uint32_t low = first / EntriesPerStamp;
-    const uint32_t high = (first + 3) / EntriesPerStamp;
-    for (int attempt = 0; attempt < ReadTries; ++attempt) {
-        const uint16_t lowBefore = Version(table, low).load(std::memory_order_acquire);
-        const uint16_t highBefore = Version(table, high).load(std::memory_order_acquire);
-        if ((lowBefore | highBefore) & 1) {
-            SpinHint();
-            continue;
-        }
-        for (uint32_t i = 0; i < 4; ++i) {
-            read.slots[i] = LoadEntry(table.entries[first + i]);
-            read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
-        }
-        // What was read is read before the versions are looked at again.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (Version(table, low).load(std::memory_order_relaxed) == lowBefore &&
-            Version(table, high).load(std::memory_order_relaxed) == highBefore)
-            return true;
-    }
-    return false;
+void ReadSlot(const HashTable& table, uint32_t first, uint32_t i, Neighbourhood& read) {
+    read.slots[i] = PlainEntry(LoadWords(table.entries[first + i]));
+    read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
 }
 
-// ProbeTable's choice among four slots read whole: the slot holding the
-// key, else the first non-busy one with the lowest draft below `limit`.
-// Returns 4 for none.
-uint32_t ChooseSlot(const HashTable& table, const Neighbourhood& read, HashKey hashKey, int limit) {
+void ReadNeighbourhood(const HashTable& table, uint32_t first, Neighbourhood& read) {
+    for (uint32_t i = 0; i < 4; ++i) ReadSlot(table, first, i, read);
+}
+
+// ProbeTable's choice among four slots: the slot holding the key, else the
+// first non-busy one with the lowest draft below `limit`. Returns 4 for
+// none. `readSlot(i)` is called before slot i is looked at: like
+// ProbeTable, a probe reads no slot after the key's.
+template <class SlotReader>
+uint32_t ChooseSlot(const HashTable& table, const Neighbourhood& read, HashKey hashKey, int limit, SlotReader readSlot) {
     uint32_t found = 4;
     int lowestDraft = limit;
     for (uint32_t i = 0; i < 4; ++i) {
+        readSlot(i);
         const HashEntry& slot = read.slots[i];
         if (slot.Matches(hashKey)) return i;
         if ((SeenFlagsOf(table, slot.flags, read.stamps[i]) & HashFlag::Busy) == 0) {
@@ -146,34 +112,13 @@ uint32_t ChooseStoreSlot(const HashTable& table, const Neighbourhood& read, uint
     }
     for (uint32_t i = 0; i < 4; ++i)
         if (HoldsWhatWasSeen(table, read, first, i, held)) return i;
-    return ChooseSlot(table, read, hashKey, entry.draft);
+    return ChooseSlot(table, read, hashKey, entry.draft, [](uint32_t) {});
 }
 
-// A writer's hold on a group: its version odd until released.
-bool LockGroup(HashTable& table, uint32_t group, uint16_t& held) {
-    std::atomic_ref<uint16_t> version = Version(table, group);
-    for (int attempt = 0; attempt < LockTries; ++attempt) {
-        uint16_t even = version.load(std::memory_order_relaxed);
-        if (even & 1) {
-            SpinHint();
-            continue;
-        }
-        if (version.compare_exchange_weak(even, static_cast<uint16_t>(even + 1), std::memory_order_acquire,
-                                          std::memory_order_relaxed)) {
-            held = even;
-            // The odd version is visible before anything written under it.
-            std::atomic_thread_fence(std::memory_order_release);
-            return true;
-        }
-    }
-    return false;
-}
-
-void UnlockGroup(HashTable& table, uint32_t group, uint16_t held) {
-    Version(table, group).store(static_cast<uint16_t>(held + 2), std::memory_order_release);
-}
-
-// The lazy aging of hash_table.h, done by the group's writer.
+// The lazy aging of hash_table.h, done by a writer of the group. It changes
+// only bits that the self-check leaves out, so the entries stay whole; one
+// that another thread writes at the same moment may come out as a key of
+// no position, which is a miss.
 void BringGroupUpToDate(HashTable& table, uint32_t group) {
     uint8_t& stamp = table.stamps[group];
     const uint8_t old = LoadField(stamp);
@@ -184,9 +129,10 @@ void BringGroupUpToDate(HashTable& table, uint32_t group) {
     const uint32_t first = group * EntriesPerStamp;
     const uint32_t end = first + EntriesPerStamp < table.count ? first + EntriesPerStamp : table.count;
     for (uint32_t i = first; i < end; ++i) {
-        HashEntry& entry = table.entries[i];
-        if (aged) StoreField(entry.draft, static_cast<uint8_t>(LoadField(entry.draft) & ~CurrentThinkBit));
-        if (marksVoid) StoreField(entry.flags, static_cast<uint8_t>(LoadField(entry.flags) & ~SearchMarks));
+        HashEntry entry = EntryOf(LoadWords(table.entries[i]));
+        if (aged) entry.draft &= static_cast<uint8_t>(~CurrentThinkBit);
+        if (marksVoid) entry.flags &= static_cast<uint8_t>(~SearchMarks);
+        StoreField(reinterpret_cast<EntryWord*>(&table.entries[i])[2], WordsOf(entry)[2]);
     }
     StoreField(stamp, table.think);
 }
@@ -195,9 +141,6 @@ void BringGroupUpToDate(HashTable& table, uint32_t group) {
 
 bool BeginSharedAccess(HashTable& table) {
     if (table.entries == nullptr) return false;
-    if (table.versions == nullptr)
-        table.versions = static_cast<uint16_t*>(std::calloc(GroupCount(table.count), sizeof(uint16_t)));
-    if (table.versions == nullptr) return false;
     table.shared = true;
     return true;
 }
@@ -211,8 +154,8 @@ void ReleaseAllHeld(HeldEntries& held) {
 bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy, uint32_t* slot) {
     const uint32_t first = FirstSlotOf(table, hashKey);
     Neighbourhood read;
-    if (!ReadNeighbourhood(table, first, read)) return false;
-    const uint32_t chosen = ChooseSlot(table, read, hashKey, limit);
+    const uint32_t chosen =
+        ChooseSlot(table, read, hashKey, limit, [&](uint32_t i) { ReadSlot(table, first, i, read); });
     if (chosen == 4) return false;
     copy = SeenEntry(table, read, chosen);
     if (slot != nullptr) *slot = first + chosen;
@@ -220,34 +163,20 @@ bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& c
 }
 
 bool WriteShared(HashTable& table, const HashEntry& entry, HeldEntry* held) {
-    const HashKey hashKey{entry.key, entry.check};
-    const uint32_t first = FirstSlotOf(table, hashKey);
-    const uint32_t low = first / EntriesPerStamp;
-    const uint32_t high = (first + 3) / EntriesPerStamp;
-    uint16_t lowHeld = 0, highHeld = 0;
-    if (!LockGroup(table, low, lowHeld)) return false;
-    if (high != low && !LockGroup(table, high, highHeld)) {
-        UnlockGroup(table, low, lowHeld);
-        return false;
-    }
-    // Under the locks nothing changes the four slots: read them as they are.
+    const uint32_t first = FirstSlotOf(table, HashKey{entry.key, entry.check});
     Neighbourhood read;
-    for (uint32_t i = 0; i < 4; ++i) {
-        read.slots[i] = LoadEntry(table.entries[first + i]);
-        read.stamps[i] = LoadField(table.stamps[(first + i) / EntriesPerStamp]);
-    }
+    ReadNeighbourhood(table, first, read);
     const uint32_t chosen = ChooseStoreSlot(table, read, first, entry, held);
-    if (chosen != 4) {
-        BringGroupUpToDate(table, (first + chosen) / EntriesPerStamp);
-        HashEntry stored = entry;
-        stored.flags &= static_cast<uint8_t>(~SearchMarks);
-        StoreEntry(table.entries[first + chosen], stored);
-        if (held != nullptr) held->slot = first + chosen;
-    }
-    if (high != low) UnlockGroup(table, high, highHeld);
-    UnlockGroup(table, low, lowHeld);
-    return chosen != 4;
+    if (chosen == 4) return false;
+    BringGroupUpToDate(table, (first + chosen) / EntriesPerStamp);
+    HashEntry stored = entry;
+    stored.flags &= static_cast<uint8_t>(~SearchMarks);
+    StoreWords(table.entries[first + chosen], SelfCheckedWords(stored));
+    if (held != nullptr) held->slot = first + chosen;
+    return true;
 }
+
+HashEntry SharedSlot(const HashTable& table, uint32_t index) { return PlainEntry(LoadWords(table.entries[index])); }
 
 namespace {
 

@@ -21,12 +21,13 @@
 // to the slot that the replacement rule gives up by then.
 //
 // Every access to the table is an atomic one (an entry as three 32-bit
-// words). A writer makes the version of the group of four entries that it
-// writes odd while it writes, and even (one step on) when done; a reader
-// reads the versions of the groups it reads before and after, and takes
-// nothing from a read during which they changed (the fences that order
-// this cost nothing on x86). A writer also brings its group up to
-// date (the lazy aging of hash_table.h), so readers never write.
+// words), and there are no locks: every entry written is self-checked
+// (hash_table.h), so an entry that a reader puts together from two writes
+// has a key of no position and is a miss. Two writers of one slot at the
+// same moment leave one of the two entries (or, torn, none). A writer also
+// brings its group up to date (the lazy aging of hash_table.h), so readers
+// never write. Entries stay self-checked after the think; the one-thread
+// probe makes them plain as it meets them.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +53,7 @@ struct HeldEntries {
 };
 
 // From now on the search of every thread goes through ProbeShared and
-// PublishHeld. False, with nothing changed, when the group versions
-// cannot be allocated: then the table can serve one thread only.
+// PublishHeld. False, with nothing changed, when there is no table.
 bool BeginSharedAccess(HashTable& table);
 // Back to one thread working on the table in place.
 void EndSharedAccess(HashTable& table);
@@ -64,7 +64,7 @@ void ReleaseAllHeld(HeldEntries& held);
 // The probe of a node at `ply` (below HeldPlies): the copy that a node of
 // this thread holds for `hashKey`, else a copy of the entry holding it or of
 // the one that may be replaced (as ProbeTable chooses), in the ply's held
-// entry, else null (also when the neighbourhood could not be read whole).
+// entry, else null.
 HashEntry* ProbeShared(HashTable& table, HeldEntries& held, HashKey hashKey, int ply, int limit);
 
 // After the search's store into `entry` (a held entry's working copy):
@@ -72,10 +72,9 @@ HashEntry* ProbeShared(HashTable& table, HeldEntries& held, HashKey hashKey, int
 void PublishHeld(HashTable& table, HashEntry* entry);
 
 // The two steps underneath, for any caller that works on copies.
-// Reads the four slots of `hashKey` whole and copies out the one that
-// ProbeTable would hand out, with the draft and flags as they read now, and
-// its index into `slot` when asked. False when none qualifies or when
-// writers kept changing them.
+// Reads the four slots of `hashKey` and copies out the one that ProbeTable
+// would hand out, plain, with the draft and flags as they read now, and its
+// index into `slot` when asked. False when none qualifies.
 bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& copy, uint32_t* slot = nullptr);
 // Writes `entry` (without search marks) into the slot that holds its key,
 // else into the first lowest slot below its draft that is not busy. When
@@ -83,7 +82,11 @@ bool ReadShared(const HashTable& table, HashKey hashKey, int limit, HashEntry& c
 // one-thread table's claim: the slot that still holds just that takes the
 // entry, and a deeper result that another thread has put in the key's slot
 // since then stays (without `held`, any deeper result stays). False when no
-// slot took the entry or when another writer held the slots.
+// slot took the entry.
 bool WriteShared(HashTable& table, const HashEntry& entry, HeldEntry* held = nullptr);
+
+// Entry `index` as a reader of the shared table takes it: plain, its draft
+// and flags as stored.
+HashEntry SharedSlot(const HashTable& table, uint32_t index);
 
 }  // namespace vigil

@@ -21,6 +21,8 @@ protected:
 
     static HashTable& Table() { return cx.engine->TranspositionTable; }
     static HashEntry& Slot(uint32_t i) { return Table().entries[i]; }
+    // Slot i as the threads read it (entries they wrote are self-checked).
+    static HashEntry Seen(uint32_t i) { return SharedSlot(Table(), i); }
 
     // A table of `count` entries shared by several threads.
     static void ShareTable(uint32_t count) {
@@ -120,8 +122,8 @@ TEST_F(SharedTableTest, AClaimedForeignEntryIsNeverReadUnderTheClaimersKey) {
     HashEntry* other = ProbeShared(Table(), *held.second, position, 3, 140);
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->Matches(position));
-    EXPECT_EQ(Slot(0).key, 77u);
-    EXPECT_EQ(Slot(0).score, -400);
+    EXPECT_EQ(Seen(0).key, 77u);
+    EXPECT_EQ(Seen(0).score, -400);
 }
 
 // The slot a node was handed at its probe may hold another position, or a
@@ -166,18 +168,18 @@ TEST_F(SharedTableTest, AStoreGoesWhereTheTableStandsWhenItIsMade) {
         PublishHeld(Table(), entry);
         for (uint32_t i = 0; i < 4; ++i) {
             if (i == c.expectedSlot) {
-                EXPECT_TRUE(Slot(i).Matches(position)) << c.what << ", slot " << i;
-                EXPECT_EQ(Slot(i).score, 21) << c.what;
-                EXPECT_EQ(Slot(i).draft, c.storedDraft) << c.what;
+                EXPECT_TRUE(Seen(i).Matches(position)) << c.what << ", slot " << i;
+                EXPECT_EQ(Seen(i).score, 21) << c.what;
+                EXPECT_EQ(Seen(i).draft, c.storedDraft) << c.what;
             } else if (i != 0) {
-                EXPECT_FALSE(Slot(i).Matches(position)) << c.what << ", slot " << i;
+                EXPECT_FALSE(Seen(i).Matches(position)) << c.what << ", slot " << i;
             }
         }
         // Unless the store went there, slot 0 holds what the other thread wrote.
         if (c.expectedSlot != 0) {
-            EXPECT_EQ(Slot(0).key, c.meanwhile.key) << c.what;
-            EXPECT_EQ(Slot(0).score, c.meanwhile.score) << c.what;
-            EXPECT_EQ(Slot(0).draft, c.meanwhile.draft) << c.what;
+            EXPECT_EQ(Seen(0).key, c.meanwhile.key) << c.what;
+            EXPECT_EQ(Seen(0).score, c.meanwhile.score) << c.what;
+            EXPECT_EQ(Seen(0).draft, c.meanwhile.draft) << c.what;
         }
     }
 }
@@ -208,14 +210,14 @@ TEST_F(SharedTableTest, AnOldEntryThatAProbeFindsJoinsThisThink) {
         ASSERT_NE(entry, nullptr) << c.what;
         EXPECT_EQ(entry->draft, c.before.draft) << c.what << ": the node sees the entry as it was";
         EXPECT_EQ(CurrentDraft(*cx.engine, 0), c.draftAfter) << c.what;
-        EXPECT_EQ(Slot(0).key, c.before.key) << c.what;
-        EXPECT_EQ(Slot(0).score, c.before.score) << c.what;
-        EXPECT_EQ(Slot(0).move(), c.before.move()) << c.what;
+        EXPECT_EQ(Seen(0).key, c.before.key) << c.what;
+        EXPECT_EQ(Seen(0).score, c.before.score) << c.what;
+        EXPECT_EQ(Seen(0).move(), c.before.move()) << c.what;
         // The node's search then joins its copy itself; nothing more is written.
         if (entry->Matches(position) && entry->draft != 0) entry->draft |= CurrentThinkBit;
-        const uint32_t versionBefore = Table().versions[0];
+        const EntryWords before = WordsOf(Slot(0));
         PublishHeld(Table(), entry);
-        EXPECT_EQ(Table().versions[0], versionBefore) << c.what;
+        EXPECT_EQ(WordsOf(Slot(0)), before) << c.what;
     }
 }
 
@@ -233,8 +235,8 @@ TEST_F(SharedTableTest, AnUnchangedEntryIsNotWrittenBack) {
     Slot(0).draft = 160;
     entry->flags &= static_cast<uint8_t>(~SearchMarks);  // the store keeps the entry
     PublishHeld(Table(), entry);
-    EXPECT_EQ(Slot(0).score, 8);
-    EXPECT_EQ(Slot(0).draft, 160);
+    EXPECT_EQ(Seen(0).score, 8);
+    EXPECT_EQ(Seen(0).draft, 160);
 }
 
 // Readers see the lazy aging of a group they cannot write; the writer of a
@@ -267,8 +269,97 @@ TEST_F(SharedTableTest, ReadersAndWritersSeeTheAgingOfTheOneThreadTable) {
     ASSERT_TRUE(WriteShared(Table(), HashEntry{key.key, key.check, 3, HashFlag::LowerBound, 200, 0, 0}));
     for (uint32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(CurrentDraft(*cx.engine, i), i == 4 ? 200 : draftsBefore[i]) << i;
-        EXPECT_EQ(CurrentFlags(*cx.engine, i), HashFlag::LowerBound) << i;
+        const uint8_t flags = CurrentFlags(*cx.engine, i) & static_cast<uint8_t>(~HashFlag::SelfChecked);
+        EXPECT_EQ(flags, HashFlag::LowerBound) << i;
     }
+}
+
+// An entry put together from the words of two writes is a miss, whichever
+// words are mixed; the bits that aging changes in place leave it whole.
+TEST_F(SharedTableTest, AnEntryPutTogetherFromTwoWritesIsAMiss) {
+    ShareTable(4);
+    const HashKey position{99, 9};
+    const HashEntry first{99, 9, 40, HashFlag::LowerBound, 150, 0x14, 0x34};
+    const HashEntry second{99, 9, -75, HashFlag::UpperBound, 170, 0x21, 0x41};
+    const EntryWords a = SelfCheckedWords(first), b = SelfCheckedWords(second);
+    const EntryWords plainOld = WordsOf(HashEntry{99, 9, 12, HashFlag::LowerBound, 20, 0x15, 0x35});
+    EntryWords aged = a;  // bit 7 of the draft cleared in place
+    {
+        HashEntry e = EntryOf(aged);
+        e.draft &= static_cast<uint8_t>(~CurrentThinkBit);
+        aged[2] = WordsOf(e)[2];
+    }
+    struct Case {
+        const char* what;
+        EntryWords words;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the first write whole", a, true},
+        {"the second write whole", b, true},
+        {"a plain entry of one thread", plainOld, true},
+        {"aged in place", aged, true},
+        {"key word of the first", {a[0], b[1], b[2]}, false},
+        {"score word of the first", {b[0], a[1], b[2]}, false},
+        {"move word of the first", {b[0], b[1], a[2]}, false},
+        {"key word of the second", {b[0], a[1], a[2]}, false},
+        {"score word of the second", {a[0], b[1], a[2]}, false},
+        {"move word of the second", {a[0], a[1], b[2]}, false},
+        {"a plain key word with a write's others", {plainOld[0], a[1], a[2]}, false},
+        {"a write's key word with a plain entry's others", {a[0], plainOld[1], plainOld[2]}, false},
+    };
+    for (const Case& c : cases) {
+        ClearTable(*cx.engine);
+        for (uint32_t i = 1; i < 4; ++i) Slot(i) = HashEntry{60 + i, 6, 0, 0, 200, 0, 0};
+        Slot(0) = EntryOf(c.words);
+        HashEntry copy;
+        const bool found = ReadShared(Table(), position, 255, copy) && copy.Matches(position);
+        EXPECT_EQ(found, c.found) << c.what;
+        if (!found) continue;
+        const HashEntry expected = PlainEntry(c.words);
+        EXPECT_EQ(copy.score, expected.score) << c.what;
+        EXPECT_EQ(copy.move(), expected.move()) << c.what;
+        EXPECT_EQ(copy.flags & HashFlag::SelfChecked, 0) << c.what;
+    }
+}
+
+// After a think of several threads, one thread reads the entries they wrote
+// as it reads its own: the probe hands out plain entries, and the game
+// history is planted over them in place, so a position that the threads
+// stored still reads as a repetition.
+TEST_F(SharedTableTest, EntriesTheThreadsWroteArePlainForOneThreadAgain) {
+    ShareTable(4);
+    const HashKey stored{99, 9}, other{55, 5}, history{77, 7};
+    ASSERT_TRUE(WriteShared(Table(), HashEntry{stored.key, stored.check, 40, HashFlag::LowerBound, 150, 0x14, 0x34}));
+    ASSERT_TRUE(WriteShared(Table(), HashEntry{other.key, other.check, -5, HashFlag::UpperBound, 140, 0x15, 0x35}));
+    ASSERT_TRUE(WriteShared(Table(), HashEntry{history.key, history.check, 8, HashFlag::LowerBound, 160, 0x16, 0x36}));
+    EndSharedAccess(Table());
+
+    HashEntry* entry = ProbeTable(*cx.engine, stored, 255);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->Matches(stored));
+    EXPECT_EQ(entry->score, 40);
+    EXPECT_EQ(entry->draft, 150);
+    EXPECT_EQ(entry->flags, HashFlag::LowerBound);
+    EXPECT_EQ(entry->move(), MakeMoveValue(0x14, 0x34));
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Slot(i).flags & HashFlag::SelfChecked, 0) << i;
+
+    // Planting the history finds the threads' entry of that position.
+    ClearTable(*cx.engine);
+    ASSERT_TRUE(BeginSharedAccess(Table()));
+    ASSERT_TRUE(WriteShared(Table(), HashEntry{history.key, history.check, 8, HashFlag::LowerBound, 160, 0x16, 0x36}));
+    EndSharedAccess(Table());
+    PushRepetition(*cx.engine, history, 0);
+    StartSearchPass(*cx.engine);
+    int holding = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (!Slot(i).Matches(history)) continue;
+        ++holding;
+        EXPECT_EQ(Slot(i).flags, HashFlag::History | HashFlag::OnLine);
+        EXPECT_EQ(Slot(i).draft, HistoryDraft);
+    }
+    EXPECT_EQ(holding, 1);
+    EndSearchPass(*cx.engine);
 }
 
 // Several threads read and write a table of a few entries as fast as they
