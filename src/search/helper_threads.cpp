@@ -27,12 +27,14 @@ namespace {
 constexpr size_t HelperStackBytes = size_t{8} << 20;
 // Helpers start at the think's first depth or one unit deeper, in turn, and
 // go at least two units (a quiet ply) deeper per iteration, up to the
-// think's cap. A helper never searches at or below the depth the think's
-// own thread is searching: what it stores would be too shallow to be of use
-// there. It goes HelperLead units beyond it instead (the first helper two
-// units, the next three, and so on in turn), and when the think's thread
-// starts an iteration as deep as the helper's, the helper leaves its own
-// and starts again beyond.
+// think's cap. A helper never starts an iteration at or below the depth the
+// think's own thread is searching: what it stored would be too shallow to
+// be of use there. It goes HelperLead units beyond it instead (the first
+// helper two units, the next three, and so on in turn). An iteration that
+// a helper has started it finishes, also when the think's thread has
+// caught up with it meanwhile: the two then search the same depth, and the
+// helper, ahead in that tree, stores the deep results that the think's
+// thread takes from the table as it gets there.
 constexpr int FirstHelperDepth = 3;
 constexpr int HelperDepthStep = 2;
 constexpr int LastHelperDepth = 60;
@@ -68,8 +70,6 @@ void MakeHelperEngine(Engine& view, const Engine& main) {
 struct Helper {
     int index = 0;  // 1 for the first helper
     const std::atomic<int32_t>* mainDepth = nullptr;  // the think's iteration
-    std::atomic<int32_t> searching{0};                // the helper's iteration
-    std::atomic<bool> finishing{false};               // the think is ending
     Engine view;
     SearchContext context;
 #if !defined(__EMSCRIPTEN__)
@@ -80,19 +80,6 @@ struct Helper {
 int NextHelperDepth(const Helper& helper, int depth) {
     const int beyondMain = helper.mainDepth->load(std::memory_order_relaxed) + HelperLead(helper.index);
     return std::max(depth + HelperDepthStep, beyondMain);
-}
-
-// After a stop of the helper's search: false when the think ends; else the
-// think's thread has passed the helper's depth, and the helper may start a
-// new iteration. The stop is cleared before the end is looked at again, so
-// an end that comes meanwhile is never lost.
-bool ReadyAgainAfterStop(Helper& helper) {
-    if (helper.finishing.load()) return false;
-    helper.view.StopRequested.store(0);
-    if (helper.finishing.load()) return false;
-    // The nodes cut off by the stop hold nothing any more.
-    ReleaseAllHeld(helper.context.search.HeldTableEntries);
-    return true;
 }
 
 // Iterative deepening without reports, time tests or further lines: the
@@ -107,22 +94,15 @@ void SearchAsHelper(Helper& helper) {
     for (int depth = FirstHelperDepth + (helper.index + 1) % 2; depth <= LastHelperDepth; depth = NextHelperDepth(helper, depth)) {
         cx.search.IterationDepth = depth;
         cx.search.LinesDone = 0;
-        helper.searching.store(depth, std::memory_order_relaxed);
         if (depth > 4) ThreatSearch(cx, root, -MaxScore, depth - 4);
-        if (Load(cx.engine->StopRequested)) {
-            if (!ReadyAgainAfterStop(helper)) return;
-            continue;
-        }
+        if (Load(cx.engine->StopRequested)) return;
         root.pendingTop = root.pending;
         root.genCursor = &root.sideInfo->head;
         std::fill(line, line + LineLength + 1, NullMove);
         const int score = Search(cx, root, depth, MaxScore, cx.engine->CurrentOptions.rootFloor, killers,
                                  cx.search.RootChildKillers, line, &nothingExcluded[0]);
         ReevaluateLine(cx, root);
-        if (Load(cx.engine->StopRequested)) {
-            if (!ReadyAgainAfterStop(helper)) return;
-            continue;
-        }
+        if (Load(cx.engine->StopRequested)) return;
         cx.search.PreviousScore = score;
     }
 }
@@ -189,8 +169,6 @@ void HelperThreads::Start(SearchContext& main) {
         Helper& helper = *pool_->helpers[i];
         helper.index = i + 1;
         helper.mainDepth = &pool_->mainDepth;
-        helper.searching.store(0, std::memory_order_relaxed);
-        helper.finishing.store(false);
         MakeHelperEngine(helper.view, *main.engine);
         CopySearchContext(helper.context, main);
         helper.context.engine = &helper.view;
@@ -207,7 +185,6 @@ void HelperThreads::Stop() {
     if (!pool_ || !pool_->running) return;
     for (int i = 0; i < pool_->started; ++i) {
         Helper& helper = *pool_->helpers[i];
-        helper.finishing.store(true);
         helper.view.StopRequested.store(1);
     }
     for (int i = 0; i < pool_->started; ++i) JoinThread(*pool_->helpers[i]);
@@ -218,10 +195,6 @@ void HelperThreads::Stop() {
 void HelperThreads::NoteMainDepth(int32_t depth) {
     if (!pool_ || !pool_->running) return;
     pool_->mainDepth.store(depth, std::memory_order_relaxed);
-    for (int i = 0; i < pool_->started; ++i) {
-        Helper& helper = *pool_->helpers[i];
-        if (helper.searching.load(std::memory_order_relaxed) <= depth) Store(helper.view.StopRequested, 1);
-    }
 }
 
 int HelperThreads::Running() const { return pool_ && pool_->running ? pool_->started : 0; }
