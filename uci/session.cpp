@@ -310,7 +310,10 @@ void Session::Go(const std::vector<std::string>& words) {
     Searcher::Request request;
     request.root = rules::TakeSnapshot(enginePosition_);
     request.plan = PlanThink(limits, request.root.whiteToMove, options_.Number(option::MoveOverhead),
-                             periods_.Observe(limits.movesToGo));
+                             periods_.Observe(limits.movesToGo),
+                             FullMoveNumber(enginePosition_.moveNumber,
+                                            static_cast<int64_t>(enginePosition_.moves.size()),
+                                            request.root.whiteToMove));
     request.lines = static_cast<int>(options_.Number(option::MultiPv));
     if (strength && !limits.infinite) {
         request.lines = std::max(request.lines, strength->lines);

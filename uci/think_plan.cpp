@@ -37,10 +37,21 @@ struct Spread {
     int64_t timeUpFactor;     // the first TimeUp, of the clock's share
     int64_t extensionFactor;  // the extension's TimeUp, of the clock's share
 };
-// Sudden death: the clock over 55 moves, the target at 65 % of the aim, the
-// TimeUps at 1.8 and 2.8 times the share. Moves take about their aim on
-// average, and what a game leaves unspent the next moves' shares take up.
-constexpr int64_t SuddenDeathHorizon = 55;
+// Sudden death: the clock is spread over the moves up to move 52, and over
+// 20 moves from move 32 on. A move that takes its aim leaves the next one
+// the same time (t (1 - 1/h) / (h - 1) = t / h), so the moves of the opening
+// and middle game take about the same time each; from move 32 every move
+// takes a 20th of what is left, so the reserve shrinks with the game and
+// little is left at its end, while the increment keeps the clock from
+// running out. Without an increment larger than Move Overhead nothing makes
+// up for what each move loses beyond its think, so the clock is spread over
+// 40 moves at least (from move 12 on): a long game still finds time left at
+// its 150th move. The target is at 65 % of the aim, the TimeUps at 1.8 and
+// 2.8 times the share; moves take 0.9 to 1.1 times their aim on average,
+// and what a game leaves unspent the next moves' shares take up.
+constexpr int64_t SuddenDeathLastMove = 52;
+constexpr int64_t SuddenDeathFewestMoves = 20;
+constexpr int64_t SuddenDeathFewestMovesUnrefilled = 40;
 constexpr Spread SuddenDeath{650, 1800, 2800};
 // Moves to go: whatever is left at the control is carried over unspent, so
 // each move's time is held close to its aim, whatever the game is like. The
@@ -72,10 +83,15 @@ constexpr int64_t HardMarginMs = 25;
 // With movetime the timer's TimeUp ends the think; the deadline follows it.
 constexpr int64_t MoveTimeMarginMs = 20;
 
-// The moves the clock is shared over: 55 without moves to go, else the f
-// moves to go and a fifth of the period's moves more (at least 2).
-int64_t MovesSharingTheClock(int64_t f, int64_t periodMoves) {
-    if (f == 0) return SuddenDeathHorizon;
+// The moves the clock is shared over: without moves to go those up to move
+// 52 (at least 20, or 40 when the increment does not cover the overhead),
+// else the f moves to go and a fifth of the period's moves more (at least 2).
+int64_t MovesSharingTheClock(int64_t f, int64_t periodMoves, int64_t moveNumber, bool refilled) {
+    if (f == 0) {
+        const int64_t move = std::clamp<int64_t>(moveNumber, 1, SuddenDeathLastMove);
+        const int64_t fewest = refilled ? SuddenDeathFewestMoves : SuddenDeathFewestMovesUnrefilled;
+        return std::max(fewest, SuddenDeathLastMove - move);
+    }
     const int64_t period = std::clamp<int64_t>(periodMoves, f, MostMovesToGo);
     return f + std::max(LeastPeriodSlack, period / PeriodSlackDivisor);
 }
@@ -110,15 +126,16 @@ EngineClock EngineClockForTarget(int64_t targetMs) {
 }
 
 ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs,
-                           int64_t periodMoves) {
+                           int64_t periodMoves, int64_t moveNumber) {
     const int64_t clock = std::clamp<int64_t>(timeLeftMs, 0, LongestLimitMs);
-    const int64_t usable = std::max<int64_t>(0, clock - std::clamp<int64_t>(overheadMs, 0, LongestLimitMs));
+    const int64_t overhead = std::clamp<int64_t>(overheadMs, 0, LongestLimitMs);
+    const int64_t usable = std::max<int64_t>(0, clock - overhead);
     const int64_t increment = std::clamp<int64_t>(incrementMs, 0, LongestLimitMs);
     const int64_t f = std::clamp<int64_t>(movesToGo, 0, MostMovesToGo);
     const Spread& spread = f > 0 ? Repeating : SuddenDeath;
 
     // The clock's share of this move; the increment comes on top, once.
-    const int64_t share = usable / MovesSharingTheClock(f, periodMoves);
+    const int64_t share = usable / MovesSharingTheClock(f, periodMoves, moveNumber, increment > overhead);
     const int64_t fromIncrement = Share(increment, IncrementShare);
     ClockBudget budget;
     budget.aimMs = std::min(share + fromIncrement, Share(usable, AimCap));
@@ -133,6 +150,11 @@ ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t move
     return budget;
 }
 
+int64_t FullMoveNumber(int64_t baseMoveNumber, int64_t played, bool whiteToMove) {
+    const bool baseWhiteToMove = whiteToMove == (played % 2 == 0);
+    return baseMoveNumber + (played + (baseWhiteToMove ? 0 : 1)) / 2;
+}
+
 int64_t PeriodTracker::Observe(std::optional<int64_t> movesToGo) {
     const int64_t f = std::clamp<int64_t>(movesToGo.value_or(0), 0, MostMovesToGo);
     if (f > lastMovesToGo_) periodMoves_ = f;
@@ -140,7 +162,8 @@ int64_t PeriodTracker::Observe(std::optional<int64_t> movesToGo) {
     return periodMoves_;
 }
 
-ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs, int64_t periodMoves) {
+ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs, int64_t periodMoves,
+                    int64_t moveNumber) {
     ThinkPlan plan;
     plan.pondering = limits.ponder;
     plan.hold = limits.infinite;
@@ -157,7 +180,7 @@ ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs
     std::optional<ClockBudget> clock;
     if (ownTime) {
         clock = BudgetForClock(*ownTime, ownIncrement.value_or(0), limits.movesToGo.value_or(0), overheadMs,
-                               periodMoves);
+                               periodMoves, moveNumber);
         tighten(clock->hardLimitMs);
     }
     const int64_t moveTimeMs = std::clamp<int64_t>(limits.moveTime.value_or(1), 1, LongestLimitMs);

@@ -73,8 +73,10 @@ struct ClockBudget {
 };
 // periodMoves: the moves of the current period of a repeating control (the
 // moves to go at its start); 0 or fewer than the moves to go: the moves to go.
+// moveNumber: the game's full-move number of the move to play (sudden death
+// spends more of the clock a move as the game goes on).
 ClockBudget BudgetForClock(int64_t timeLeftMs, int64_t incrementMs, int64_t movesToGo, int64_t overheadMs,
-                           int64_t periodMoves = 0);
+                           int64_t periodMoves = 0, int64_t moveNumber = 1);
 
 // Follows `movestogo` through a game: a period's length is the moves to go
 // at its first `go`, taken anew whenever the moves to go rise (a control was
@@ -95,6 +97,11 @@ inline constexpr int UnitsPerPly = 2;
 inline constexpr int MaxDepthPlies = 30;  // the engine deepens to 60 units at most
 int PliesOfUnits(int units);
 
-ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs, int64_t periodMoves = 0);
+// The game's full-move number after `played` moves from a position of full-move
+// number `baseMoveNumber`, with `whiteToMove` the side to move after them.
+int64_t FullMoveNumber(int64_t baseMoveNumber, int64_t played, bool whiteToMove);
+
+ThinkPlan PlanThink(const GoLimits& limits, bool whiteToMove, int64_t overheadMs, int64_t periodMoves = 0,
+                    int64_t moveNumber = 1);
 
 }  // namespace vigil::uci

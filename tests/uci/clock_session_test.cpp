@@ -53,7 +53,7 @@ TEST_F(UciClock, MoveTimeIsKeptToTheMillisecond) {
 TEST_F(UciClock, ClockThinksStayInsideTheirDeadline) {
     engine.Send(Middlegame);
     bool hard = false;
-    const int64_t deadline = BudgetForClock(2000, 20, 0, 30).hardLimitMs;
+    const int64_t deadline = BudgetForClock(2000, 20, 0, 30, 0, 6).hardLimitMs;
     double ms = Think("go wtime 2000 btime 2000 winc 20 binc 20", hard);
     EXPECT_GE(ms, 0);
     EXPECT_LE(ms, ProtocolLimitMs(deadline + 50.0));
@@ -70,7 +70,7 @@ TEST_F(UciClock, ClockThinksStayInsideTheirDeadline) {
 TEST_F(UciClock, DepthBeyondTheClockEndsOnTheClock) {
     engine.Send(Middlegame);
     bool hard = false;
-    const ClockBudget budget = BudgetForClock(1000, 0, 0, 30);
+    const ClockBudget budget = BudgetForClock(1000, 0, 0, 30, 0, 6);
     const double ms = Think("go depth 30 wtime 1000 btime 1000", hard);
     EXPECT_FALSE(hard) << engine.TranscriptText();
     EXPECT_GE(ms, 0);
@@ -81,7 +81,7 @@ TEST_F(UciClock, DepthBeyondTheClockEndsOnTheClock) {
 // The think's timers count from `go ponder`, as the engine's stopwatch
 // does, and the hard deadline from the ponderhit, when the clock starts.
 TEST_F(UciClock, PonderHitCountsThePonderedTime) {
-    const ClockBudget budget = BudgetForClock(20000, 0, 0, 30);
+    const ClockBudget budget = BudgetForClock(20000, 0, 0, 30, 0, 6);
     engine.Send(Middlegame);
     // Pondered for longer than the extension may last: the move comes at once.
     double ms = FastestOfTries(50.0, [&] {

@@ -25,17 +25,28 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         int64_t timeLeft, increment, movesToGo, overhead;
         int64_t aim, timeUp, extension, hard;
         int64_t periodMoves = 0;
+        int64_t moveNumber = 1;
     } cases[] = {
-        // 10 s + 0.1 s: a 55th of 9970 ms plus nine tenths of the increment;
-        // the TimeUps at 1.8 and 2.8 times that 55th, the deadline a quarter later.
-        {10000, 100, 0, 30, 181 + 90, 325 + 90, 506 + 90, 596 + 149},
-        {60000, 600, 0, 30, 1090 + 540, 1962 + 540, 3052 + 540, 3592 + 898},
-        {180000, 2000, 0, 30, 3272 + 1800, 5889 + 1800, 9161 + 1800, 10961 + 2740},
+        // 10 s + 0.1 s at move 1: a 51st of 9970 ms plus nine tenths of the
+        // increment; the TimeUps at 1.8 and 2.8 times that 51st, the
+        // deadline a quarter later.
+        {10000, 100, 0, 30, 195 + 90, 351 + 90, 546 + 90, 636 + 159},
+        {60000, 600, 0, 30, 1175 + 540, 2115 + 540, 3290 + 540, 3830 + 957},
+        {180000, 2000, 0, 30, 3528 + 1800, 6350 + 1800, 9878 + 1800, 11678 + 2919},
+        // Later in the game the same clock is shared over fewer moves: 32 at
+        // move 20, and 20 from move 32 on, however long the game lasts (as
+        // long as the increment covers Move Overhead). A move number below 1
+        // counts as move 1.
+        {10000, 100, 0, 30, 311 + 90, 559 + 90, 870 + 90, 960 + 240, 0, 20},
+        {10000, 100, 0, 30, 498 + 90, 896 + 90, 1394 + 90, 1484 + 371, 0, 32},
+        {10000, 100, 0, 30, 498 + 90, 896 + 90, 1394 + 90, 1484 + 371, 0, 1'000'000'000},
+        {10000, 100, 0, 30, 195 + 90, 351 + 90, 546 + 90, 636 + 159, 0, -7},
         // 40 moves in 60 s: the clock over 48 moves (a fifth of the period
         // more); its last move over 9; the TimeUps at 1.1 and 1.6 times that
         // share. 20 moves in 30 s: over 24 moves. A last move whose period is
-        // not known: over 3, held by the caps.
+        // not known: over 3, held by the caps. The move number plays no part.
         {60000, 0, 40, 30, 1249, 1373, 1998, 1998 + 499},
+        {60000, 0, 40, 30, 1249, 1373, 1998, 1998 + 499, 40, 70},
         {5000, 0, 1, 0, 555, 610, 888, 888 + 222, 40},
         {30000, 0, 20, 30, 1248, 1372, 1996, 1996 + 499, 20},
         {5000, 0, 1, 0, 1000, 1250, 1500, 1500 + 375},
@@ -44,13 +55,17 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         {1000, 1000, 0, 0, 200, 250, 300, 375},
         // A low clock: a few ms, and the deadline still inside the clock.
         {200, 0, 0, 30, 3, 5, 8, 33},
+        // No increment: the clock over 40 moves at least.
+        {60000, 0, 0, 30, 1499, 2698, 4197, 4197 + 1049, 0, 40},
+        {200, 0, 0, 30, 4, 7, 11, 36, 0, 40},
         // A flagging clock: everything at once.
         {20, 0, 0, 30, 0, 1, 1, 1},
-        {0, 50, 0, 0, 0, 1, 1, 1},
+        {0, 50, 0, 0, 0, 1, 1, 1, 0, 60},
     };
     for (const auto& c : cases) {
-        const std::string what = Describe(c.timeLeft, c.increment, c.movesToGo);
-        const ClockBudget budget = BudgetForClock(c.timeLeft, c.increment, c.movesToGo, c.overhead, c.periodMoves);
+        const std::string what = Describe(c.timeLeft, c.increment, c.movesToGo) + " move " + std::to_string(c.moveNumber);
+        const ClockBudget budget =
+            BudgetForClock(c.timeLeft, c.increment, c.movesToGo, c.overhead, c.periodMoves, c.moveNumber);
         EXPECT_EQ(budget.aimMs, c.aim) << what;
         EXPECT_EQ(budget.timeUpMs, c.timeUp) << what;
         EXPECT_EQ(budget.extensionMs, c.extension) << what;
@@ -86,32 +101,59 @@ TEST(UciClockBudget, EngineFiguresReachTheTargetClosely) {
 // As the clock falls every figure falls with it, never below 1 ms, and the
 // hard deadline stays inside the clock less Move Overhead.
 TEST(UciClockBudget, FiguresFallWithTheClockAndStayInsideIt) {
-    for (int64_t increment : {0, 10, 100, 2000})
-        for (int64_t movesToGo : {0, 1, 2, 10, 40}) {
-            ClockBudget previous = BudgetForClock(600000, increment, movesToGo, 30);
-            for (int64_t time = 600000; time >= 0; time -= 1 + time / 97) {
-                const std::string what = Describe(time, increment, movesToGo);
-                const ClockBudget budget = BudgetForClock(time, increment, movesToGo, 30);
-                EXPECT_LE(budget.aimMs, previous.aimMs) << what;
-                EXPECT_LE(budget.timeUpMs, previous.timeUpMs) << what;
-                EXPECT_LE(budget.extensionMs, previous.extensionMs) << what;
-                EXPECT_LE(budget.hardLimitMs, previous.hardLimitMs) << what;
-                EXPECT_GE(budget.timeUpMs, 1) << what;
-                EXPECT_LE(budget.timeUpMs, budget.extensionMs) << what;
-                EXPECT_LE(budget.extensionMs, budget.hardLimitMs) << what;
-                EXPECT_LE(budget.hardLimitMs, std::max<int64_t>(1, time - 30)) << what;
-                previous = budget;
+    for (int64_t moveNumber : {1, 25, 60})
+        for (int64_t increment : {0, 10, 100, 2000})
+            for (int64_t movesToGo : {0, 1, 2, 10, 40}) {
+                ClockBudget previous = BudgetForClock(600000, increment, movesToGo, 30, 0, moveNumber);
+                for (int64_t time = 600000; time >= 0; time -= 1 + time / 97) {
+                    const std::string what =
+                        Describe(time, increment, movesToGo) + " move " + std::to_string(moveNumber);
+                    const ClockBudget budget = BudgetForClock(time, increment, movesToGo, 30, 0, moveNumber);
+                    EXPECT_LE(budget.aimMs, previous.aimMs) << what;
+                    EXPECT_LE(budget.timeUpMs, previous.timeUpMs) << what;
+                    EXPECT_LE(budget.extensionMs, previous.extensionMs) << what;
+                    EXPECT_LE(budget.hardLimitMs, previous.hardLimitMs) << what;
+                    EXPECT_GE(budget.timeUpMs, 1) << what;
+                    EXPECT_LE(budget.timeUpMs, budget.extensionMs) << what;
+                    EXPECT_LE(budget.extensionMs, budget.hardLimitMs) << what;
+                    EXPECT_LE(budget.hardLimitMs, std::max<int64_t>(1, time - 30)) << what;
+                    previous = budget;
+                }
             }
-        }
 }
 
-// Games played on the mapping's own figures, each move costing its aim
-// (or, for the worst case, its extension) plus a few ms of latency.
-double ClockAfter(int64_t base, int64_t increment, int64_t period, int moves, bool atExtension) {
+// Without moves to go the same clock buys more time a move as the game goes
+// on, up to move 32, and no more after it; within the caps throughout.
+TEST(UciClockBudget, SuddenDeathSpendsMoreOfTheClockLater) {
+    for (auto [clock, increment] : {std::pair<int64_t, int64_t>{10000, 100}, {3000, 0}, {60000, 600}, {500, 2000}}) {
+        ClockBudget previous = BudgetForClock(clock, increment, 0, 30, 0, 1);
+        for (int64_t move = 2; move <= 100; ++move) {
+            const ClockBudget budget = BudgetForClock(clock, increment, 0, 30, 0, move);
+            const std::string what = Describe(clock, increment, 0) + " move " + std::to_string(move);
+            EXPECT_GE(budget.aimMs, previous.aimMs) << what;
+            EXPECT_GE(budget.timeUpMs, previous.timeUpMs) << what;
+            EXPECT_GE(budget.extensionMs, previous.extensionMs) << what;
+            EXPECT_GE(budget.hardLimitMs, previous.hardLimitMs) << what;
+            if (move > 32) {
+                EXPECT_EQ(budget.hardLimitMs, previous.hardLimitMs) << what;
+            }
+            EXPECT_LE(budget.hardLimitMs, (clock - 30) * 2 / 5) << what;
+            previous = budget;
+        }
+    }
+    // At 10 s + 0.1 s a move at move 40 takes twice (and more) the time of
+    // one at move 1 on the same clock.
+    EXPECT_GE(BudgetForClock(5000, 100, 0, 30, 0, 40).aimMs, 2 * BudgetForClock(5000, 100, 0, 30, 0, 1).aimMs - 90);
+}
+
+// Games played on the mapping's own figures from move `firstMove` on, each
+// move costing its aim (or, for the worst case, its extension) plus a few
+// ms of latency.
+double ClockAfter(int64_t base, int64_t increment, int64_t period, int moves, bool atExtension, int firstMove = 1) {
     int64_t clock = base;
     for (int move = 0; move < moves; ++move) {
         const int64_t movesToGo = period > 0 ? period - move % period : 0;
-        const ClockBudget budget = BudgetForClock(clock, increment, movesToGo, 30, period);
+        const ClockBudget budget = BudgetForClock(clock, increment, movesToGo, 30, period, firstMove + move);
         clock += increment - (atExtension ? budget.extensionMs : budget.aimMs) - 5;
         if (clock <= 0) return -1;
         if (period > 0 && (move + 1) % period == 0 && move + 1 < moves) clock += base;  // the next period
@@ -120,15 +162,24 @@ double ClockAfter(int64_t base, int64_t increment, int64_t period, int moves, bo
 }
 
 TEST(UciClockBudget, GamesKeepTheirClocks) {
-    // Sudden death with increment: four tenths of the base after 40 moves;
-    // a clock above a fifth of the base is never spent on the increment alone.
+    // Sudden death with increment, from the sixth move as after a book
+    // opening: a fifth to three tenths of the base left after 40 moves,
+    // at most a tenth after 80; a clock above a fifth of the base is never
+    // spent on the increment alone.
     for (auto [base, increment] : {std::pair<int64_t, int64_t>{10000, 100}, {60000, 600}, {180000, 2000}}) {
-        EXPECT_GE(ClockAfter(base, increment, 0, 40, false), 0.40) << base << "+" << increment;
+        const std::string what = std::to_string(base) + "+" + std::to_string(increment);
+        EXPECT_GE(ClockAfter(base, increment, 0, 40, false, 6), 0.20) << what;
+        EXPECT_LE(ClockAfter(base, increment, 0, 40, false, 6), 0.30) << what;
+        EXPECT_GT(ClockAfter(base, increment, 0, 80, false, 6), 0.0) << what;
+        EXPECT_LE(ClockAfter(base, increment, 0, 80, false, 6), 0.10) << what;
         for (int64_t clock = base; clock > base / 5; clock -= base / 50)
-            EXPECT_GE(BudgetForClock(clock, increment, 0, 30).aimMs, increment * 9 / 10 + clock / 60) << clock;
+            for (int64_t move : {1, 30, 90})
+                EXPECT_GE(BudgetForClock(clock, increment, 0, 30, 0, move).aimMs, increment * 9 / 10 + clock / 52)
+                    << clock;
     }
-    // Without increment: a quarter left after 60 moves.
-    EXPECT_GE(ClockAfter(60000, 0, 0, 60, false), 0.25);
+    // Without increment: still some of the clock after 150 moves.
+    EXPECT_GT(ClockAfter(60000, 0, 0, 150, false), 0.01);
+    EXPECT_GT(ClockAfter(10000, 0, 0, 150, false), 0.005);
     // Repeating controls of 40 moves in 60 s, 20 in 30 s and 60 in 90 s: a
     // sixth of the period left at the first control, and with that surplus
     // carried in still less than a quarter at the second.
@@ -141,6 +192,7 @@ TEST(UciClockBudget, GamesKeepTheirClocks) {
     EXPECT_GT(ClockAfter(60000, 0, 0, 100, true), 0);
     EXPECT_GT(ClockAfter(60000, 0, 40, 120, true), 0);
     EXPECT_GT(ClockAfter(1000, 10, 0, 200, true), 0);
+    EXPECT_GT(ClockAfter(10000, 100, 0, 300, true, 40), 0);
 }
 
 // A period's length is the moves to go at its first go; rising moves to go
@@ -156,6 +208,22 @@ TEST(UciClockBudget, PeriodTrackerFollowsTheMovesToGo) {
         {std::nullopt, 40}, {30, 30},  // a go without them, then moves to go again
     };
     for (const auto& step : steps) EXPECT_EQ(tracker.Observe(step.movesToGo), step.period);
+}
+
+// The move number the sudden-death horizon counts from: White's move n and
+// Black's reply share it, from a position with either side to move.
+TEST(UciClockBudget, FullMoveNumberFollowsThePlayedMoves) {
+    const struct {
+        int64_t base, played;
+        bool whiteToMove;
+        int64_t moveNumber;
+    } cases[] = {
+        {1, 0, true, 1},   {1, 1, false, 1}, {1, 2, true, 2},  {6, 0, true, 6},
+        {39, 0, false, 39}, {39, 1, true, 40}, {39, 2, false, 40}, {39, 3, true, 41},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FullMoveNumber(c.base, c.played, c.whiteToMove), c.moveNumber)
+            << c.base << " + " << c.played << (c.whiteToMove ? " white" : " black");
 }
 
 // Absurd figures from a GUI give deadlines that a clock can still add to
