@@ -37,22 +37,34 @@ struct Spread {
     int64_t timeUpFactor;     // the first TimeUp, of the clock's share
     int64_t extensionFactor;  // the extension's TimeUp, of the clock's share
 };
-// Sudden death: the clock is spread over the moves up to move 52, and over
-// 20 moves from move 32 on. A move that takes its aim leaves the next one
-// the same time (t (1 - 1/h) / (h - 1) = t / h), so the moves of the opening
-// and middle game take about the same time each; from move 32 every move
-// takes a 20th of what is left, so the reserve shrinks with the game and
-// little is left at its end, while the increment keeps the clock from
-// running out. Without an increment larger than Move Overhead nothing makes
-// up for what each move loses beyond its think, so the clock is spread over
-// 40 moves at least (from move 12 on): a long game still finds time left at
-// its 150th move. The target is at 65 % of the aim, the TimeUps at 1.8 and
-// 2.8 times the share; moves take 0.9 to 1.1 times their aim on average,
-// and what a game leaves unspent the next moves' shares take up.
-constexpr int64_t SuddenDeathLastMove = 52;
+// Sudden death: the clock is spread over the moves up to move 50, over 20
+// moves at least up to move 32, and from there over a horizon that shrinks
+// by one move every two moves, to 8 from move 56 on. A move that takes its
+// aim leaves the next one the same time (t (1 - 1/h) / (h - 1) = t / h), so
+// the moves of the opening and middle game take about the same time each;
+// from move 30 every move takes a 20th of what is left, then an ever larger
+// part of it, so the reserve shrinks as the game goes on and little is left
+// at its end, while the increment keeps the clock from running out. Late in
+// a game many moves end far inside their aim by themselves (a mate found, a
+// won or lost position), and the short horizon lets the other moves spend
+// what those leave. Without an increment larger than Move Overhead nothing
+// makes up for what each move loses beyond its think, so the clock is spread
+// over 40 moves at least (from move 10 on): a long game still finds time
+// left at its 150th move. The target is at 65 % of the aim, the TimeUps at
+// 1.5 and 2 times the share: a game whose moves keep running on to their
+// extension (falling scores asking for it move after move) spends about
+// twice its aim a move, not three times, and still has a reserve for the
+// moves after the middle game.
+constexpr int64_t SuddenDeathLastMove = 50;
 constexpr int64_t SuddenDeathFewestMoves = 20;
+constexpr int64_t SuddenDeathShrinkFromMove = 32;
+constexpr int64_t SuddenDeathMovesPerShrink = 2;
+constexpr int64_t SuddenDeathFewestMovesLate = 8;
+// From this move on the horizon no longer changes.
+constexpr int64_t SuddenDeathSettledMove =
+    SuddenDeathShrinkFromMove + SuddenDeathMovesPerShrink * (SuddenDeathFewestMoves - SuddenDeathFewestMovesLate);
 constexpr int64_t SuddenDeathFewestMovesUnrefilled = 40;
-constexpr Spread SuddenDeath{650, 1800, 2800};
+constexpr Spread SuddenDeath{650, 1500, 2000};
 // Moves to go: whatever is left at the control is carried over unspent, so
 // each move's time is held close to its aim, whatever the game is like. The
 // engine's target is 1.4 times the aim, so that its own test stops a move
@@ -84,13 +96,19 @@ constexpr int64_t HardMarginMs = 25;
 constexpr int64_t MoveTimeMarginMs = 20;
 
 // The moves the clock is shared over: without moves to go those up to move
-// 52 (at least 20, or 40 when the increment does not cover the overhead),
-// else the f moves to go and a fifth of the period's moves more (at least 2).
+// 50, at least 20 and fewer late in the game (or 40 when the increment does
+// not cover the overhead), else the f moves to go and a fifth of the
+// period's moves more (at least 2).
+int64_t SuddenDeathFewest(int64_t moveNumber, bool refilled) {
+    if (!refilled) return SuddenDeathFewestMovesUnrefilled;
+    const int64_t shrunk = std::max<int64_t>(0, moveNumber - SuddenDeathShrinkFromMove) / SuddenDeathMovesPerShrink;
+    return std::max(SuddenDeathFewestMovesLate, SuddenDeathFewestMoves - shrunk);
+}
+
 int64_t MovesSharingTheClock(int64_t f, int64_t periodMoves, int64_t moveNumber, bool refilled) {
     if (f == 0) {
-        const int64_t move = std::clamp<int64_t>(moveNumber, 1, SuddenDeathLastMove);
-        const int64_t fewest = refilled ? SuddenDeathFewestMoves : SuddenDeathFewestMovesUnrefilled;
-        return std::max(fewest, SuddenDeathLastMove - move);
+        const int64_t move = std::clamp<int64_t>(moveNumber, 1, SuddenDeathSettledMove);
+        return std::max(SuddenDeathFewest(move, refilled), SuddenDeathLastMove - move);
     }
     const int64_t period = std::clamp<int64_t>(periodMoves, f, MostMovesToGo);
     return f + std::max(LeastPeriodSlack, period / PeriodSlackDivisor);

@@ -27,20 +27,25 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         int64_t periodMoves = 0;
         int64_t moveNumber = 1;
     } cases[] = {
-        // 10 s + 0.1 s at move 1: a 51st of 9970 ms plus nine tenths of the
-        // increment; the TimeUps at 1.8 and 2.8 times that 51st, the
-        // deadline a quarter later.
-        {10000, 100, 0, 30, 195 + 90, 351 + 90, 546 + 90, 636 + 159},
-        {60000, 600, 0, 30, 1175 + 540, 2115 + 540, 3290 + 540, 3830 + 957},
-        {180000, 2000, 0, 30, 3528 + 1800, 6350 + 1800, 9878 + 1800, 11678 + 2919},
-        // Later in the game the same clock is shared over fewer moves: 32 at
-        // move 20, and 20 from move 32 on, however long the game lasts (as
-        // long as the increment covers Move Overhead). A move number below 1
-        // counts as move 1.
-        {10000, 100, 0, 30, 311 + 90, 559 + 90, 870 + 90, 960 + 240, 0, 20},
-        {10000, 100, 0, 30, 498 + 90, 896 + 90, 1394 + 90, 1484 + 371, 0, 32},
-        {10000, 100, 0, 30, 498 + 90, 896 + 90, 1394 + 90, 1484 + 371, 0, 1'000'000'000},
-        {10000, 100, 0, 30, 195 + 90, 351 + 90, 546 + 90, 636 + 159, 0, -7},
+        // 10 s + 0.1 s at move 1: a 49th of 9970 ms plus nine tenths of the
+        // increment; the TimeUps at 1.5 and 2 times that 49th, the deadline
+        // a quarter later.
+        {10000, 100, 0, 30, 203 + 90, 304 + 90, 406 + 90, 496 + 124},
+        {60000, 600, 0, 30, 1223 + 540, 1834 + 540, 2446 + 540, 2986 + 746},
+        {180000, 2000, 0, 30, 3672 + 1800, 5508 + 1800, 7344 + 1800, 9144 + 2286},
+        // Later in the game the same clock is shared over fewer moves: 30 at
+        // move 20, 20 from move 30 to move 33, then one fewer every two
+        // moves (16 at move 40), and 8 from move 56 on, however long the game
+        // lasts (as long as the increment covers Move Overhead). A move
+        // number below 1 counts as move 1.
+        {10000, 100, 0, 30, 332 + 90, 498 + 90, 664 + 90, 754 + 188, 0, 20},
+        {10000, 100, 0, 30, 498 + 90, 747 + 90, 996 + 90, 1086 + 271, 0, 30},
+        {10000, 100, 0, 30, 498 + 90, 747 + 90, 996 + 90, 1086 + 271, 0, 33},
+        {10000, 100, 0, 30, 524 + 90, 786 + 90, 1048 + 90, 1138 + 284, 0, 34},
+        {10000, 100, 0, 30, 623 + 90, 934 + 90, 1246 + 90, 1336 + 334, 0, 40},
+        {10000, 100, 0, 30, 1246 + 90, 1869 + 90, 2492 + 90, 2582 + 645, 0, 56},
+        {10000, 100, 0, 30, 1246 + 90, 1869 + 90, 2492 + 90, 2582 + 645, 0, 1'000'000'000},
+        {10000, 100, 0, 30, 203 + 90, 304 + 90, 406 + 90, 496 + 124, 0, -7},
         // 40 moves in 60 s: the clock over 48 moves (a fifth of the period
         // more); its last move over 9; the TimeUps at 1.1 and 1.6 times that
         // share. 20 moves in 30 s: over 24 moves. A last move whose period is
@@ -54,10 +59,12 @@ TEST(UciClockBudget, MapsClocksOntoAimTimerAndDeadline) {
         // three and four tenths of the clock.
         {1000, 1000, 0, 0, 200, 250, 300, 375},
         // A low clock: a few ms, and the deadline still inside the clock.
-        {200, 0, 0, 30, 3, 5, 8, 33},
-        // No increment: the clock over 40 moves at least.
-        {60000, 0, 0, 30, 1499, 2698, 4197, 4197 + 1049, 0, 40},
-        {200, 0, 0, 30, 4, 7, 11, 36, 0, 40},
+        {200, 0, 0, 30, 3, 4, 6, 31},
+        // No increment, or one that Move Overhead eats: the clock over 40
+        // moves at least, also late in the game.
+        {60000, 0, 0, 30, 1499, 2248, 2998, 2998 + 749, 0, 40},
+        {50000, 30, 0, 30, 1249 + 27, 1873 + 27, 2498 + 27, 2525 + 631, 0, 90},
+        {200, 0, 0, 30, 4, 6, 8, 33, 0, 40},
         // A flagging clock: everything at once.
         {20, 0, 0, 30, 0, 1, 1, 1},
         {0, 50, 0, 0, 0, 1, 1, 1, 0, 60},
@@ -123,7 +130,7 @@ TEST(UciClockBudget, FiguresFallWithTheClockAndStayInsideIt) {
 }
 
 // Without moves to go the same clock buys more time a move as the game goes
-// on, up to move 32, and no more after it; within the caps throughout.
+// on, up to move 56, and no more after it; within the caps throughout.
 TEST(UciClockBudget, SuddenDeathSpendsMoreOfTheClockLater) {
     for (auto [clock, increment] : {std::pair<int64_t, int64_t>{10000, 100}, {3000, 0}, {60000, 600}, {500, 2000}}) {
         ClockBudget previous = BudgetForClock(clock, increment, 0, 30, 0, 1);
@@ -134,7 +141,7 @@ TEST(UciClockBudget, SuddenDeathSpendsMoreOfTheClockLater) {
             EXPECT_GE(budget.timeUpMs, previous.timeUpMs) << what;
             EXPECT_GE(budget.extensionMs, previous.extensionMs) << what;
             EXPECT_GE(budget.hardLimitMs, previous.hardLimitMs) << what;
-            if (move > 32) {
+            if (move > 56) {
                 EXPECT_EQ(budget.hardLimitMs, previous.hardLimitMs) << what;
             }
             EXPECT_LE(budget.hardLimitMs, (clock - 30) * 2 / 5) << what;
@@ -163,12 +170,13 @@ double ClockAfter(int64_t base, int64_t increment, int64_t period, int moves, bo
 
 TEST(UciClockBudget, GamesKeepTheirClocks) {
     // Sudden death with increment, from the sixth move as after a book
-    // opening: a fifth to three tenths of the base left after 40 moves,
-    // at most a tenth after 80; a clock above a fifth of the base is never
-    // spent on the increment alone.
+    // opening, every move taking its full aim (real games spend less: many
+    // moves end early by themselves): 15 to 30 % of the base left after 40
+    // moves, at most a tenth after 80; a clock above a fifth of the base is
+    // never spent on the increment alone.
     for (auto [base, increment] : {std::pair<int64_t, int64_t>{10000, 100}, {60000, 600}, {180000, 2000}}) {
         const std::string what = std::to_string(base) + "+" + std::to_string(increment);
-        EXPECT_GE(ClockAfter(base, increment, 0, 40, false, 6), 0.20) << what;
+        EXPECT_GE(ClockAfter(base, increment, 0, 40, false, 6), 0.15) << what;
         EXPECT_LE(ClockAfter(base, increment, 0, 40, false, 6), 0.30) << what;
         EXPECT_GT(ClockAfter(base, increment, 0, 80, false, 6), 0.0) << what;
         EXPECT_LE(ClockAfter(base, increment, 0, 80, false, 6), 0.10) << what;
