@@ -195,13 +195,31 @@ function spread(xs) {
 // from its lowest point after move 40 to the end of games beyond move 60.
 const QUICK_MS = 30;
 const DECISIVE_PAWNS = 3;
+const isMate = (score) => score != null && /M/.test(score);
 function quickMoves(rows) {
   const late = rows.flatMap((r) => r.times.map((t, i) => ({ t, score: r.scores?.[i] ?? null })).slice(40));
   const quick = late.filter((m) => m.t < QUICK_MS);
-  const mate = quick.filter((m) => m.score != null && /M/.test(m.score)).length;
-  const decisive = quick.filter((m) => m.score != null && !/M/.test(m.score) && Math.abs(Number(m.score)) >= DECISIVE_PAWNS).length;
+  const mate = quick.filter((m) => isMate(m.score)).length;
+  const decisive = quick.filter((m) => m.score != null && !isMate(m.score) && Math.abs(Number(m.score)) >= DECISIVE_PAWNS).length;
   const rises = rows.filter((r) => r.after.length > 60).map((r) => r.after[r.after.length - 1] - Math.min(...r.after.slice(39)));
   return { moves: late.length, quick: quick.length, mate, decisive, riseMs: mean(rises), riseGames: rises.length };
+}
+
+// The clock of a game beyond move 60 before the moves scored as a mate that
+// close it (the engine plays those at once, banking the increment each
+// time): the clock after its last move not scored as a mate, or at the end
+// when its last move is not. Also how many of those games close so.
+function endBeforeClosingMate(rows) {
+  const clocks = [];
+  let closing = 0;
+  for (const r of rows.filter((row) => row.after.length > 60)) {
+    const scores = r.scores ?? [];
+    let k = r.after.length - 1;
+    while (k >= 0 && isMate(scores[k])) k--;
+    if (k < r.after.length - 1) closing++;
+    if (k >= 0) clocks.push(r.after[k]);
+  }
+  return { ...spread(clocks), closingWithMate: closing };
 }
 
 export function summarise(rows, control) {
@@ -250,6 +268,7 @@ export function summarise(rows, control) {
     after60: afterMove(60),
     end: spread(rows.filter((r) => r.after.length).map((r) => r.after[r.after.length - 1])),
     endBeyond60: spread(rows.filter((r) => r.after.length > 60).map((r) => r.after[r.after.length - 1])),
+    endBeyond60BeforeMate: endBeforeClosingMate(rows),
     quickAfter40: quickMoves(rows),
     forfeits: { engine: rows.filter((r) => r.forfeit === 'engine').length, opponent: rows.filter((r) => r.forfeit === 'opponent').length },
     controls,
@@ -282,6 +301,8 @@ export function formatReport(engine, s, control) {
   lines.push(clockLine('Clock after move 60', s.after60));
   lines.push(clockLine('Clock at the end', s.end));
   lines.push(clockLine('  of games beyond move 60', s.endBeyond60));
+  if (s.endBeyond60BeforeMate.closingWithMate)
+    lines.push(clockLine(`  the same before the moves scored as a mate that close ${s.endBeyond60BeforeMate.closingWithMate} of them`, s.endBeyond60BeforeMate));
   const q = s.quickAfter40;
   if (q.moves) {
     lines.push(

@@ -121,6 +121,18 @@ test('quick moves after move 40, by their score, and the clock they banked', () 
   assert.deepEqual(report(fixtureGames, '1+0.1').quickAfter40, { moves: 0, quick: 0, mate: 0, decisive: 0, riseMs: null, riseGames: 0 });
 });
 
+test('the clock at the end of a long game before the moves scored as a mate that close it', () => {
+  // Moves 76-85 in 10 ms at a mate, each banking 90 ms of the increment;
+  // moves 41-75 take the increment, so the clock stays at 6000 ms until then.
+  const mating = report(parsePgn(longGame('10+0.1', (n) => (n > 75 ? '+M5/9 0.010s' : '+0.10/8 0.100s'))), '10+0.1');
+  assert.equal(mating.endBeyond60.meanMs, 6000 + 10 * 90);
+  assert.deepEqual(mating.endBeyond60BeforeMate, { games: 1, meanMs: 6000, lowestMs: 6000, highestMs: 6000, closingWithMate: 1 });
+  // Mate scores earlier in the game do not count when its last move is not one.
+  const late = (n) => (n > 80 ? '+0.50/9 0.100s' : n > 70 ? '+M5/9 0.010s' : '+0.10/8 0.100s');
+  const notClosing = report(parsePgn(longGame('10+0.1', late)), '10+0.1');
+  assert.deepEqual(notClosing.endBeyond60BeforeMate, { ...notClosing.endBeyond60, closingWithMate: 0 });
+});
+
 test('Elo and its 95 % error bar', () => {
   // 1/3/16: score 12.5 %, Elo -400 * log10(7); per-game variance
   // (0.875^2 + 3 * 0.375^2 + 16 * 0.125^2) / 20, so the score's 95 %
