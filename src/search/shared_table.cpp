@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <cassert>
-#include <cstdlib>
-#include <cstring>
 #include <type_traits>
 
 namespace vigil {
