@@ -8,6 +8,9 @@
 #if !defined(__EMSCRIPTEN__)
 #include <pthread.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "board/board.h"
 #include "board/node_count.h"
@@ -113,9 +116,31 @@ void* RunHelper(void* helper) {
     return nullptr;
 }
 
+#if defined(__linux__)
+// Linux starts a new thread on its creator's processor and moves it to an
+// idle one only after tens of milliseconds (measured: the think's thread
+// at half speed for the first 50 to 100 ms of a think, with the helper
+// doing nothing but spin): in a short think the helper and the think's
+// thread would share one processor for most of it. So a helper may run on
+// the processors that the engine may use except the one the think's thread
+// runs on when the helper starts (where there is another), and the system
+// places it there at once. The think's own thread is left as it is.
+void KeepOffTheThinkProcessor(pthread_attr_t& attributes) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    const int current = sched_getcpu();
+    if (current < 0 || current >= CPU_SETSIZE || !CPU_ISSET(current, &allowed) || CPU_COUNT(&allowed) < 2) return;
+    CPU_CLR(current, &allowed);
+    pthread_attr_setaffinity_np(&attributes, sizeof allowed, &allowed);
+}
+#else
+void KeepOffTheThinkProcessor(pthread_attr_t&) {}
+#endif
+
 bool StartThread(Helper& helper) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;
+    KeepOffTheThinkProcessor(attributes);
     bool started = pthread_attr_setstacksize(&attributes, HelperStackBytes) == 0 &&
                    pthread_create(&helper.thread, &attributes, &RunHelper, &helper) == 0;
     pthread_attr_destroy(&attributes);
