@@ -21,6 +21,7 @@
 #   make test-soak-proxy the soak's ponder proxy against a scripted engine
 #   make test-clock-tools  the clock report and the repeating-control proxy of tools/clock/
 #   make test-sprt       the sequential test of tools/sprt/ on known cases
+#   make test-speed-tools  the time-to-depth tool of tools/speed/ against a scripted engine
 #   make test-memcheck   build/vigil bench under valgrind's memcheck: no error, no leak
 #   make install         vigil and its module into PREFIX (/usr/local; DESTDIR honoured), built in build-install/
 #   make uninstall       remove what the last make install put there (give it the same DESTDIR)
@@ -229,6 +230,12 @@ test-clock-tools:
 .PHONY: test-sprt
 test-sprt:
 	node --test tools/sprt/
+
+# The time-to-depth tool (tools/speed/): its reading of info lines, the
+# comparison on made-up runs, and whole runs against a scripted engine.
+.PHONY: test-speed-tools
+test-speed-tools:
+	node --test tools/speed/
 
 # One bench of the release front end under memcheck: any invalid access, use
 # of uninitialised memory or definite or indirect leak fails. Depth 9 takes
