@@ -30,19 +30,20 @@ namespace {
 constexpr size_t HelperStackBytes = size_t{8} << 20;
 // Helpers start at the think's first depth or one unit deeper, in turn, and
 // go at least two units (a quiet ply) deeper per iteration, up to the
-// think's cap. A helper never starts an iteration at or below the depth the
+// think's cap. A helper never starts an iteration below the depth the
 // think's own thread is searching: what it stored would be too shallow to
-// be of use there. It goes HelperLead units beyond it instead (the first
-// helper two units, the next three, and so on in turn). An iteration that
-// a helper has started it finishes, also when the think's thread has
-// caught up with it meanwhile: the two then search the same depth, and the
-// helper, ahead in that tree, stores the deep results that the think's
-// thread takes from the table as it gets there.
+// be of use there. It takes that depth instead, or one unit more (the
+// first helper the same depth, the next one more, and so on in turn).
+// Threads on one depth share out its tree: each leaves a move whose
+// position another thread is searching for later (searches_under_way.h),
+// and finds that thread's result in the table when it gets there. An
+// iteration that a helper has started it finishes, also when the think's
+// thread has caught up with it or passed it meanwhile.
 constexpr int FirstHelperDepth = 3;
 constexpr int HelperDepthStep = 2;
 constexpr int LastHelperDepth = 60;
 constexpr int HelperLeads = 2;
-constexpr int HelperLeadBase = 2;
+constexpr int HelperLeadBase = 0;
 
 int HelperLead(int helper) { return HelperLeadBase + (helper - 1) % HelperLeads; }
 
@@ -64,6 +65,7 @@ void MakeHelperEngine(Engine& view, const Engine& main) {
     view.TargetTime = main.TargetTime;
     view.QuickMoveFactor = main.QuickMoveFactor;
     view.CurrentOptions = main.CurrentOptions;
+    view.UnderWay = main.UnderWay;
     view.LineReportHook = nullptr;
     view.CurrentMoveHook = nullptr;
     view.BoardProbeHook = nullptr;
@@ -160,6 +162,7 @@ void JoinThread(Helper&) {}
 struct HelperThreads::Pool {
     std::vector<std::unique_ptr<Helper>> helpers;
     std::atomic<int32_t> mainDepth{0};
+    SearchesUnderWay underWay;
     int started = 0;  // by the current or last think
     bool running = false;
     Engine* main = nullptr;
@@ -174,10 +177,12 @@ int SearchThreadsWanted(int32_t option) { return std::clamp(option, int32_t{1}, 
 void HelperThreads::Start(SearchContext& main) {
     const int helpersWanted = SearchThreadsWanted(main.engine->CurrentOptions.reserved) - 1;
     if (helpersWanted == 0) return;
-    if (!BeginSharedAccess(main.engine->TranspositionTable)) return;
     if (!pool_) pool_.reset(new (std::nothrow) Pool);
     if (!pool_) return;
+    if (!BeginSharedAccess(main.engine->TranspositionTable)) return;
     pool_->main = main.engine;
+    pool_->underWay.Clear();
+    main.engine->UnderWay = &pool_->underWay;
     // Room for the helpers is kept from think to think; a think whose
     // helpers cannot all have it makes do with fewer.
     while (static_cast<int>(pool_->helpers.size()) < helpersWanted) {
@@ -198,6 +203,7 @@ void HelperThreads::Start(SearchContext& main) {
         CopySearchContext(helper.context, main);
         helper.context.engine = &helper.view;
         helper.context.board.NodeCount = 0;
+        helper.context.search.HelperSearch = true;
         ReleaseAllHeld(helper.context.search.HeldTableEntries);
         const bool refused = veto_ != nullptr && veto_(helper.index);
         if (refused || !StartThread(helper)) break;
@@ -214,6 +220,7 @@ void HelperThreads::Stop() {
     }
     for (int i = 0; i < pool_->started; ++i) JoinThread(*pool_->helpers[i]);
     pool_->running = false;
+    pool_->main->UnderWay = nullptr;
     EndSharedAccess(pool_->main->TranspositionTable);
 }
 

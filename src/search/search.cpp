@@ -25,6 +25,12 @@ constexpr uint8_t Exact = BoundMask;
 // estimate + 50 after each move that does not fail high.
 constexpr int WindowAboveEstimate = 30;
 constexpr int CeilingAboveEstimate = 50;
+// While several threads search, a node this deep marks the children it
+// searches as under way, and leaves a move (not its first) whose position
+// another thread is searching for the end of its list, up to this many
+// (each other thread searches one of its children at a time).
+constexpr int DeferralDepth = 6;
+constexpr int MaxDeferredMoves = 8;
 
 bool HasGrandparent(const SearchNode& node) { return node.parent != nullptr && node.parent->parent != nullptr; }
 
@@ -250,7 +256,14 @@ int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBe
     }
     if (depth >= 2) {
         UpdateHashKey(cx, child);
-        return Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
+        if (call.underWay == nullptr) [[likely]]
+            return Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
+        const HashKey key{child.key, child.check};
+        call.underWay->Started(key);
+        const int score =
+            Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
+        call.underWay->Finished(key);
+        return score;
     }
     return FrontierSearch(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine);
 }
@@ -313,8 +326,9 @@ void StoreResult(SearchContext& cx, SearchCall& call) {
     FinishStore(cx, entry);
 }
 
-// How the search of one move ended.
-enum class MoveOutcome { Next, Cutoff, Stopped };
+// How the search of one move ended: `Deferred` left it for the end of the
+// list, unsearched.
+enum class MoveOutcome { Next, Cutoff, Stopped, Deferred };
 
 // One move, re-searching it while a null-window or
 // narrowed search asks for it.
@@ -334,6 +348,15 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
         if (call.depth >= 4 || (call.depth == 3 && child.captured != cx.board.EmptyNode())) {
             UpdateHashKey(cx, child);
             PrefetchTable(cx.engine->TranspositionTable, HashKey{child.key, child.check});
+        }
+        // Another thread is searching this position: the move waits, and
+        // finds that thread's result in the table later.
+        if (call.mayDefer) [[unlikely]] {
+            call.mayDefer = false;
+            if (call.underWay->Searching(HashKey{child.key, child.check})) {
+                UnmakeMove(cx, child);
+                return MoveOutcome::Deferred;
+            }
         }
         int childScore = 0;
         bool settled = false;
@@ -426,6 +449,27 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
     }
 }
 
+// After a move's search: whether the node is done, stopped or cut off (and
+// then stored); its result is then `call.alpha`.
+bool NodeIsDone(SearchContext& cx, SearchCall& call, MoveOutcome outcome) {
+    if (outcome == MoveOutcome::Stopped) return true;
+    if (outcome == MoveOutcome::Cutoff) {
+        StoreResult(cx, call);
+        return true;
+    }
+    // Beta falls back to the ceiling.
+    if (call.ceiling < call.beta && call.alpha < 9000)
+        call.beta = call.ceiling <= call.alpha ? call.alpha + 1 : call.ceiling;
+    return false;
+}
+
+// A move that waited for another thread's search of its position.
+struct DeferredMove {
+    Move move;
+    Move threatCarry;
+    int moverType;
+};
+
 }  // namespace
 
 int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* childKillers, Move* line,
@@ -470,21 +514,33 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
         return node.futilityMargin >= FutilityFloor && GainIsFutile(cx, node, mover, from, to) &&
                FindThreat(cx, to, mover, ThreatsAboveOwnClass) == NoSquare;
     };
+    // While several threads search, the moves left for the end.
+    if (cx.engine->UnderWay != nullptr && depth >= DeferralDepth && (node.parent != nullptr || cx.search.HelperSearch)) [[unlikely]]
+        call.underWay = cx.engine->UnderWay;
+    DeferredMove deferred[MaxDeferredMoves];
+    int deferredCount = 0;
+    bool searchedOne = false;
     LoopMove m;
     while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, call.movesSearched, m)) {
         call.moverType = m.mover->type;
         // Threat carry; in check, only answers to the check.
         if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
         // Search the move and take its result (SearchMove).
+        call.mayDefer = call.underWay != nullptr && searchedOne && deferredCount < MaxDeferredMoves;
         const MoveOutcome outcome = SearchMove(cx, call, m.move);
-        if (outcome == MoveOutcome::Stopped) return call.alpha;
-        if (outcome == MoveOutcome::Cutoff) {
-            StoreResult(cx, call);
-            return call.alpha;
+        if (outcome == MoveOutcome::Deferred) {
+            deferred[deferredCount++] = DeferredMove{m.move, call.threatCarry, call.moverType};
+            continue;
         }
-        // Beta falls back to the ceiling.
-        if (call.ceiling < call.beta && call.alpha < 9000)
-            call.beta = call.ceiling <= call.alpha ? call.alpha + 1 : call.ceiling;
+        searchedOne = true;
+        if (NodeIsDone(cx, call, outcome)) return call.alpha;
+    }
+    // The moves that waited, now searched in turn.
+    for (int i = 0; i < deferredCount; ++i) {
+        call.moverType = deferred[i].moverType;
+        call.threatCarry = deferred[i].threatCarry;
+        call.mayDefer = false;
+        if (NodeIsDone(cx, call, SearchMove(cx, call, deferred[i].move))) return call.alpha;
     }
     // No more moves: mate or stalemate unless something was searched.
     if (!IsReducedTactical(node) && (call.alpha == -MaxScore || *call.movesSearched == 0))

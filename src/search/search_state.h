@@ -17,6 +17,7 @@
 #include "search/limits.h"
 #include "search/options.h"
 #include "search/repetition.h"
+#include "search/searches_under_way.h"
 #include "search/shared_table.h"
 
 namespace vigil {
@@ -73,6 +74,9 @@ struct Engine {
 
     // The think's helper threads, when the options ask for more than one.
     HelperThreads Helpers;
+    // While helpers search: the positions that the think's threads are
+    // searching now, shared by all of them (null on one thread).
+    SearchesUnderWay* UnderWay = nullptr;
 };
 
 // The values of one search of its own, besides its board and evaluation.
@@ -100,6 +104,10 @@ struct ThinkState {
     // The table entries this search's nodes hold while several threads
     // share the table (shared_table.h).
     HeldEntries HeldTableEntries;
+    // A helper thread's search: it may also leave moves of the game
+    // position for later (the think's own thread searches them in its
+    // order, which its reports and time decisions follow).
+    bool HelperSearch = false;
 };
 
 // What the functions of the search are handed: one search's board model,

@@ -1,7 +1,12 @@
 #include "search/search.h"
 
+#include <memory>
+
 #include "board/board.h"
+#include "board/make_move.h"
+#include "board/move_generation.h"
 #include "search/search_state.h"
+#include "search/searches_under_way.h"
 #include "search_fixture.h"
 #include "support/allocation_counter.h"
 #include "support/test_context.h"
@@ -182,6 +187,64 @@ TEST_F(SearchTest, HostJudgementScoresDeepChildren) {
         HostProbes = 0;
         SearchRoot(depth, line);
         EXPECT_EQ(HostProbes, 0) << depth;
+    }
+}
+
+// Marks, as another thread's searches would leave them, on the positions
+// that every second reply to each root move leads to.
+void MarkEverySecondReply(SearchesUnderWay& marks) {
+    SearchNode& root = cx.board.RootNode;
+    root.pendingTop = root.pending;
+    root.genCursor = &root.sideInfo->head;
+    static SearchNode child, grandchild;
+    for (Move move = NextMove(cx, root); move != NullMove; move = NextMove(cx, root)) {
+        MakeMove(cx, root, move, child);
+        UpdateHashKey(cx, child);
+        int reply = 0;
+        for (Move answer = NextMove(cx, child); answer != NullMove; answer = NextMove(cx, child)) {
+            if (reply++ % 2 == 0) continue;
+            MakeMove(cx, child, answer, grandchild);
+            UpdateHashKey(cx, grandchild);
+            marks.Started(HashKey{grandchild.key, grandchild.check});
+            UnmakeMove(cx, grandchild);
+        }
+        UnmakeMove(cx, child);
+    }
+}
+
+// While other threads search, a move whose position another thread is
+// searching waits for the end of its node's list: the tree changes, yet
+// every move is still searched, so the score stays,
+// and the board comes back whole.
+TEST_F(SearchTest, MovesAnotherThreadIsSearchingAreSearchedLast) {
+    struct Case {
+        const char* text;
+        int depth;
+    };
+    const Case cases[] = {
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - -", 13},
+        {"4k3/8/8/3q4/4P3/8/8/R3K3 w - -", 11},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 9},
+        {"r4rk1/1b3ppp/pq2p3/1p1nP3/3N4/P1N5/1P3PPP/R2Q1RK1 w - -", 9},
+    };
+    const auto marks = std::make_unique<SearchesUnderWay>();
+    for (const Case& c : cases) {
+        Load(c.text);
+        Move line[LineLength];
+        const int alone = SearchRoot(c.depth, line);
+        const uint32_t aloneNodes = cx.board.NodeCount;
+        EndSearchPass(*cx.engine);
+
+        Load(c.text);
+        marks->Clear();
+        MarkEverySecondReply(*marks);
+        Load(c.text);
+        cx.engine->UnderWay = marks.get();
+        const int deferring = SearchRoot(c.depth, line);
+        cx.engine->UnderWay = nullptr;
+        EXPECT_EQ(deferring, alone) << c.text;
+        EXPECT_NE(cx.board.NodeCount, aloneNodes) << c.text;
+        EXPECT_EQ(BoardIsOk(cx), "") << c.text;
     }
 }
 
