@@ -470,6 +470,40 @@ struct DeferredMove {
     int moverType;
 };
 
+// The move loop of a node whose children are marked as under way: a move
+// (not the node's first) whose position another thread is searching waits,
+// and the moves that waited are searched after the others, in turn.
+// Returns whether the node is done (NodeIsDone).
+template <class Futility>
+[[gnu::noinline]] bool SearchMovesDeferring(SearchContext& cx, SearchCall& call, TriedList& tried, bool& collecting,
+                                            Futility isFutile) {
+    SearchNode& node = call.node;
+    DeferredMove deferred[MaxDeferredMoves];
+    int deferredCount = 0;
+    bool searchedOne = false;
+    LoopMove m;
+    while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, call.movesSearched, m)) {
+        call.moverType = m.mover->type;
+        // Threat carry; in check, only answers to the check.
+        if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
+        call.mayDefer = searchedOne && deferredCount < MaxDeferredMoves;
+        const MoveOutcome outcome = SearchMove(cx, call, m.move);
+        if (outcome == MoveOutcome::Deferred) {
+            deferred[deferredCount++] = DeferredMove{m.move, call.threatCarry, call.moverType};
+            continue;
+        }
+        searchedOne = true;
+        if (NodeIsDone(cx, call, outcome)) return true;
+    }
+    for (int i = 0; i < deferredCount; ++i) {
+        call.moverType = deferred[i].moverType;
+        call.threatCarry = deferred[i].threatCarry;
+        call.mayDefer = false;
+        if (NodeIsDone(cx, call, SearchMove(cx, call, deferred[i].move))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, Move* killers, Move* childKillers, Move* line,
@@ -514,33 +548,19 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
         return node.futilityMargin >= FutilityFloor && GainIsFutile(cx, node, mover, from, to) &&
                FindThreat(cx, to, mover, ThreatsAboveOwnClass) == NoSquare;
     };
-    // While several threads search, the moves left for the end.
-    if (cx.engine->UnderWay != nullptr && depth >= DeferralDepth && (node.parent != nullptr || cx.search.HelperSearch)) [[unlikely]]
+    // While several threads search, moves that another thread is on wait.
+    if (cx.engine->UnderWay != nullptr && depth >= DeferralDepth && (node.parent != nullptr || cx.search.HelperSearch)) [[unlikely]] {
         call.underWay = cx.engine->UnderWay;
-    DeferredMove deferred[MaxDeferredMoves];
-    int deferredCount = 0;
-    bool searchedOne = false;
-    LoopMove m;
-    while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, call.movesSearched, m)) {
-        call.moverType = m.mover->type;
-        // Threat carry; in check, only answers to the check.
-        if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
-        // Search the move and take its result (SearchMove).
-        call.mayDefer = call.underWay != nullptr && searchedOne && deferredCount < MaxDeferredMoves;
-        const MoveOutcome outcome = SearchMove(cx, call, m.move);
-        if (outcome == MoveOutcome::Deferred) {
-            deferred[deferredCount++] = DeferredMove{m.move, call.threatCarry, call.moverType};
-            continue;
+        if (SearchMovesDeferring(cx, call, tried, collecting, isFutile)) return call.alpha;
+    } else {
+        LoopMove m;
+        while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, call.movesSearched, m)) {
+            call.moverType = m.mover->type;
+            // Threat carry; in check, only answers to the check.
+            if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
+            // Search the move and take its result (SearchMove).
+            if (NodeIsDone(cx, call, SearchMove(cx, call, m.move))) return call.alpha;
         }
-        searchedOne = true;
-        if (NodeIsDone(cx, call, outcome)) return call.alpha;
-    }
-    // The moves that waited, now searched in turn.
-    for (int i = 0; i < deferredCount; ++i) {
-        call.moverType = deferred[i].moverType;
-        call.threatCarry = deferred[i].threatCarry;
-        call.mayDefer = false;
-        if (NodeIsDone(cx, call, SearchMove(cx, call, deferred[i].move))) return call.alpha;
     }
     // No more moves: mate or stalemate unless something was searched.
     if (!IsReducedTactical(node) && (call.alpha == -MaxScore || *call.movesSearched == 0))
