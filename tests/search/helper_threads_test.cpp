@@ -12,6 +12,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 #include "board/constants.h"
 #include "bench_positions.h"
 #include "host/engine_api.h"
@@ -227,6 +232,57 @@ TEST_F(HelperThreadsTest, AStopEndsAnEightThreadThinkAtOnceAndLeavesNoThread) {
         EXPECT_LE(threadsAfter, threadsBefore);
     }
 }
+
+#if defined(__linux__)
+// The threads of this process, each with the processors it may run on.
+std::vector<std::pair<pid_t, cpu_set_t>> ThreadsAndProcessors() {
+    std::vector<std::pair<pid_t, cpu_set_t>> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        cpu_set_t allowed;
+        if (sched_getaffinity(tid, sizeof allowed, &allowed) == 0) threads.emplace_back(tid, allowed);
+    }
+    return threads;
+}
+
+// A helper starts off the processor that the think's thread is on, on any
+// other that the think's thread may use; a think's thread that may use
+// only one processor gives its helpers that one.
+TEST_F(HelperThreadsTest, HelpersStartOffTheThinkThreadsProcessor) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE && processors.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) processors.push_back(cpu);
+    if (processors.size() < 2) GTEST_SKIP() << "this process may use one processor only";
+    UseThreads(2);
+    for (const size_t usable : {size_t{1}, size_t{2}}) {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        for (size_t i = 0; i < usable; ++i) CPU_SET(processors[i], &mine);
+        ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+        std::vector<pid_t> earlier;
+        for (const auto& [tid, allowed] : ThreadsAndProcessors()) earlier.push_back(tid);
+        // The threads that the think started, as its first report sees them.
+        std::vector<cpu_set_t> started;
+        bool looked = false;
+        host.onReport = [&](RecordingHost&) {
+            if (looked || moduleCx.engine->Helpers.Running() != 1) return;
+            looked = true;
+            for (const auto& [tid, allowed] : ThreadsAndProcessors())
+                if (std::find(earlier.begin(), earlier.end(), tid) == earlier.end()) started.push_back(allowed);
+        };
+        ThinkAtDepth(bench::Positions[6], 9);
+        ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+        ASSERT_TRUE(looked) << usable << " usable";
+        ASSERT_EQ(started.size(), 1u) << usable << " usable";
+        cpu_set_t inside;
+        CPU_AND(&inside, &started[0], &mine);
+        EXPECT_TRUE(CPU_EQUAL(&inside, &started[0])) << usable << " usable: the helper may run elsewhere";
+        EXPECT_EQ(CPU_COUNT(&started[0]), 1) << usable << " usable";
+    }
+}
+#endif
 
 // A helper that cannot be started leaves the think to those that were:
 // the third of seven is refused, two search beside the think's thread.
