@@ -238,11 +238,8 @@ bool ChildWindow(SearchCall& call, int& childDepth, int& childBeta, int& childAl
 
 // The capture, frontier or main search of the child.
 // `pollStop` tells whether the caller must look at the stop flag (not after
-// a capture search). While several threads search, a main search of the
-// child is marked in `underWay` while it runs (`Marking`).
-template <bool Marking>
-int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBeta, int childAlpha, bool& pollStop,
-                SearchesUnderWay* underWay) {
+// a capture search).
+int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBeta, int childAlpha, bool& pollStop) {
     SearchNode& child = call.child;
     pollStop = false;
     if (childDepth <= 0 && !(HasThreat(child) && child.threatGrade <= 2))
@@ -259,16 +256,14 @@ int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBe
     }
     if (depth >= 2) {
         UpdateHashKey(cx, child);
-        if constexpr (!Marking) {
+        if (call.underWay == nullptr) [[likely]]
             return Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
-        } else {
-            const HashKey key{child.key, child.check};
-            underWay->Started(key);
-            const int score =
-                Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
-            underWay->Finished(key);
-            return score;
-        }
+        const HashKey key{child.key, child.check};
+        call.underWay->Started(key);
+        const int score =
+            Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
+        call.underWay->Finished(key);
+        return score;
     }
     return FrontierSearch(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine);
 }
@@ -337,12 +332,7 @@ enum class MoveOutcome { Next, Cutoff, Stopped, Deferred };
 
 // One move, re-searching it while a null-window or
 // narrowed search asks for it.
-// While several threads search (`Threads`), the child's main search is
-// marked in `underWay`, and when `mayDefer` the move waits if another
-// thread is searching its position.
-template <bool Threads>
-MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move, SearchesUnderWay* underWay = nullptr,
-                       bool mayDefer = false) {
+MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
     SearchNode& node = call.node;
     SearchNode& child = call.child;
     const Square to = ToSquareOf(move);
@@ -361,12 +351,12 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move, SearchesU
         }
         // Another thread is searching this position: the move waits, and
         // finds that thread's result in the table later.
-        if constexpr (Threads) {
-            if (mayDefer && underWay->Searching(HashKey{child.key, child.check})) {
+        if (call.mayDefer) [[unlikely]] {
+            call.mayDefer = false;
+            if (call.underWay->Searching(HashKey{child.key, child.check})) {
                 UnmakeMove(cx, child);
                 return MoveOutcome::Deferred;
             }
-            mayDefer = false;
         }
         int childScore = 0;
         bool settled = false;
@@ -397,7 +387,7 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move, SearchesU
             } else {
                 // Search the child.
                 bool pollStop;
-                childScore = SearchChild<Threads>(cx, call, childDepth, childBeta, childAlpha, pollStop, underWay);
+                childScore = SearchChild(cx, call, childDepth, childBeta, childAlpha, pollStop);
                 if (pollStop && Load(cx.engine->StopRequested)) {
                     UnmakeMove(cx, child);
                     return MoveOutcome::Stopped;
@@ -486,7 +476,7 @@ struct DeferredMove {
 // Returns whether the node is done (NodeIsDone).
 template <class Futility>
 [[gnu::noinline]] bool SearchMovesDeferring(SearchContext& cx, SearchCall& call, TriedList& tried, bool& collecting,
-                                            Futility isFutile, SearchesUnderWay* underWay) {
+                                            Futility isFutile) {
     SearchNode& node = call.node;
     DeferredMove deferred[MaxDeferredMoves];
     int deferredCount = 0;
@@ -496,8 +486,8 @@ template <class Futility>
         call.moverType = m.mover->type;
         // Threat carry; in check, only answers to the check.
         if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
-        const bool mayDefer = searchedOne && deferredCount < MaxDeferredMoves;
-        const MoveOutcome outcome = SearchMove<true>(cx, call, m.move, underWay, mayDefer);
+        call.mayDefer = searchedOne && deferredCount < MaxDeferredMoves;
+        const MoveOutcome outcome = SearchMove(cx, call, m.move);
         if (outcome == MoveOutcome::Deferred) {
             deferred[deferredCount++] = DeferredMove{m.move, call.threatCarry, call.moverType};
             continue;
@@ -508,7 +498,8 @@ template <class Futility>
     for (int i = 0; i < deferredCount; ++i) {
         call.moverType = deferred[i].moverType;
         call.threatCarry = deferred[i].threatCarry;
-        if (NodeIsDone(cx, call, SearchMove<true>(cx, call, deferred[i].move, underWay))) return true;
+        call.mayDefer = false;
+        if (NodeIsDone(cx, call, SearchMove(cx, call, deferred[i].move))) return true;
     }
     return false;
 }
@@ -559,7 +550,8 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     };
     // While several threads search, moves that another thread is on wait.
     if (cx.engine->UnderWay != nullptr && depth >= DeferralDepth && (node.parent != nullptr || cx.search.HelperSearch)) [[unlikely]] {
-        if (SearchMovesDeferring(cx, call, tried, collecting, isFutile, cx.engine->UnderWay)) return call.alpha;
+        call.underWay = cx.engine->UnderWay;
+        if (SearchMovesDeferring(cx, call, tried, collecting, isFutile)) return call.alpha;
     } else {
         LoopMove m;
         while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, call.movesSearched, m)) {
@@ -567,7 +559,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
             // Threat carry; in check, only answers to the check.
             if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
             // Search the move and take its result (SearchMove).
-            if (NodeIsDone(cx, call, SearchMove<false>(cx, call, m.move))) return call.alpha;
+            if (NodeIsDone(cx, call, SearchMove(cx, call, m.move))) return call.alpha;
         }
     }
     // No more moves: mate or stalemate unless something was searched.
