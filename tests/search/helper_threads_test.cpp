@@ -256,6 +256,9 @@ TEST_F(HelperThreadsTest, HelpersStartOffTheThinkThreadsProcessor) {
         if (CPU_ISSET(cpu, &before)) processors.push_back(cpu);
     if (processors.size() < 2) GTEST_SKIP() << "this process may use one processor only";
     UseThreads(2);
+    // A first think, so that whatever threads the runtime starts for itself
+    // along with the first ones (a sanitizer's, say) are there before.
+    ThinkAtDepth(bench::Positions[5], 5);
     for (const size_t usable : {size_t{1}, size_t{2}}) {
         cpu_set_t mine;
         CPU_ZERO(&mine);
