@@ -256,14 +256,7 @@ int SearchChild(SearchContext& cx, SearchCall& call, int childDepth, int childBe
     }
     if (depth >= 2) {
         UpdateHashKey(cx, child);
-        if (call.underWay == nullptr) [[likely]]
-            return Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
-        const HashKey key{child.key, child.check};
-        call.underWay->Started(key);
-        const int score =
-            Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
-        call.underWay->Finished(key);
-        return score;
+        return Search(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine, nullptr);
     }
     return FrontierSearch(cx, child, depth, childBeta, childAlpha, call.childKillers, call.grandchildKillers, call.childLine);
 }
@@ -326,9 +319,8 @@ void StoreResult(SearchContext& cx, SearchCall& call) {
     FinishStore(cx, entry);
 }
 
-// How the search of one move ended: `Deferred` left it for the end of the
-// list, unsearched.
-enum class MoveOutcome { Next, Cutoff, Stopped, Deferred };
+// How the search of one move ended.
+enum class MoveOutcome { Next, Cutoff, Stopped };
 
 // One move, re-searching it while a null-window or
 // narrowed search asks for it.
@@ -348,15 +340,6 @@ MoveOutcome SearchMove(SearchContext& cx, SearchCall& call, Move move) {
         if (call.depth >= 4 || (call.depth == 3 && child.captured != cx.board.EmptyNode())) {
             UpdateHashKey(cx, child);
             PrefetchTable(cx.engine->TranspositionTable, HashKey{child.key, child.check});
-        }
-        // Another thread is searching this position: the move waits, and
-        // finds that thread's result in the table later.
-        if (call.mayDefer) [[unlikely]] {
-            call.mayDefer = false;
-            if (call.underWay->Searching(HashKey{child.key, child.check})) {
-                UnmakeMove(cx, child);
-                return MoveOutcome::Deferred;
-            }
         }
         int childScore = 0;
         bool settled = false;
@@ -468,16 +451,34 @@ struct DeferredMove {
     Move move;
     Move threatCarry;
     int moverType;
+    HashKey key;
 };
 
-// The move loop of a node whose children are marked as under way: a move
-// (not the node's first) whose position another thread is searching waits,
-// and the moves that waited are searched after the others, in turn.
-// Returns whether the node is done (NodeIsDone).
+// The position that `move` leads to, as its child's key.
+HashKey ChildKey(SearchContext& cx, SearchNode& node, Move move, SearchNode& child) {
+    MakeMove(cx, node, move, child);
+    UpdateHashKey(cx, child);
+    const HashKey key{child.key, child.check};
+    UnmakeMove(cx, child);
+    return key;
+}
+
+// The move loop of a node while several threads search: each move's
+// position is marked as under way while the move is searched, and a move
+// (not the node's first) whose position another thread is searching
+// waits; the moves that waited are searched after the others, in turn,
+// when that thread's result is often in the table. Returns whether the
+// node is done (NodeIsDone).
 template <class Futility>
 [[gnu::noinline]] bool SearchMovesDeferring(SearchContext& cx, SearchCall& call, TriedList& tried, bool& collecting,
-                                            Futility isFutile) {
+                                            Futility isFutile, SearchesUnderWay& underWay) {
     SearchNode& node = call.node;
+    const auto searchMarked = [&](Move move, HashKey key) {
+        underWay.Started(key);
+        const MoveOutcome outcome = SearchMove(cx, call, move);
+        underWay.Finished(key);
+        return NodeIsDone(cx, call, outcome);
+    };
     DeferredMove deferred[MaxDeferredMoves];
     int deferredCount = 0;
     bool searchedOne = false;
@@ -486,20 +487,18 @@ template <class Futility>
         call.moverType = m.mover->type;
         // Threat carry; in check, only answers to the check.
         if (!CarryThreat(cx, node, m, call.inCheck, call.threatCarry)) continue;
-        call.mayDefer = searchedOne && deferredCount < MaxDeferredMoves;
-        const MoveOutcome outcome = SearchMove(cx, call, m.move);
-        if (outcome == MoveOutcome::Deferred) {
-            deferred[deferredCount++] = DeferredMove{m.move, call.threatCarry, call.moverType};
+        const HashKey key = ChildKey(cx, node, m.move, call.child);
+        if (searchedOne && deferredCount < MaxDeferredMoves && underWay.Searching(key)) {
+            deferred[deferredCount++] = DeferredMove{m.move, call.threatCarry, call.moverType, key};
             continue;
         }
         searchedOne = true;
-        if (NodeIsDone(cx, call, outcome)) return true;
+        if (searchMarked(m.move, key)) return true;
     }
     for (int i = 0; i < deferredCount; ++i) {
         call.moverType = deferred[i].moverType;
         call.threatCarry = deferred[i].threatCarry;
-        call.mayDefer = false;
-        if (NodeIsDone(cx, call, SearchMove(cx, call, deferred[i].move))) return true;
+        if (searchMarked(deferred[i].move, deferred[i].key)) return true;
     }
     return false;
 }
@@ -550,8 +549,7 @@ int Search(SearchContext& cx, SearchNode& node, int depth, int beta, int alpha, 
     };
     // While several threads search, moves that another thread is on wait.
     if (cx.engine->UnderWay != nullptr && depth >= DeferralDepth && (node.parent != nullptr || cx.search.HelperSearch)) [[unlikely]] {
-        call.underWay = cx.engine->UnderWay;
-        if (SearchMovesDeferring(cx, call, tried, collecting, isFutile)) return call.alpha;
+        if (SearchMovesDeferring(cx, call, tried, collecting, isFutile, *cx.engine->UnderWay)) return call.alpha;
     } else {
         LoopMove m;
         while (NextLoopMove<true>(cx, node, tried, collecting, NextMove, isFutile, call.movesSearched, m)) {

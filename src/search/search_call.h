@@ -43,13 +43,6 @@ struct SearchCall {
     int32_t ownMovesSearched = 0;
     int32_t* movesSearched = &ownMovesSearched;
 
-    // While several threads search: the positions under way, where this
-    // node marks the children it searches (null when it marks none), and
-    // whether the move about to be searched may wait for the end of the
-    // list when another thread is searching its position.
-    SearchesUnderWay* underWay = nullptr;
-    bool mayDefer = false;
-
     // The move being searched.
     bool researching = false;
     int32_t savedChildFlags = 0;
