@@ -25,10 +25,11 @@ constexpr uint8_t Exact = BoundMask;
 // estimate + 50 after each move that does not fail high.
 constexpr int WindowAboveEstimate = 30;
 constexpr int CeilingAboveEstimate = 50;
-// While several threads search, a node this deep marks the children it
-// searches as under way, and leaves a move (not its first) whose position
-// another thread is searching for the end of its list, up to this many
-// (each other thread searches one of its children at a time).
+// While several threads search, a node this deep marks each move's
+// position as under way while it searches the move, and leaves a move (not
+// its first) whose position another thread is searching for the end of its
+// list, up to this many (each other thread searches one of its moves at a
+// time).
 constexpr int DeferralDepth = 6;
 constexpr int MaxDeferredMoves = 8;
 
