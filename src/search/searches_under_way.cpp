@@ -18,7 +18,7 @@ void SearchesUnderWay::Clear() {
 // gives up its first way.
 void SearchesUnderWay::Started(HashKey key) {
     const uint64_t mark = Mark(key);
-    Set& set = SetOf(mark);
+    Set& set = sets_[SetIndex(mark)];
     for (std::atomic<uint64_t>& way : set.keys) {
         const uint64_t held = way.load(Relaxed);
         if (held == mark) return;
@@ -34,7 +34,7 @@ void SearchesUnderWay::Started(HashKey key) {
 // it, and the other's search of it may then be duplicated.
 void SearchesUnderWay::Finished(HashKey key) {
     const uint64_t mark = Mark(key);
-    for (std::atomic<uint64_t>& way : SetOf(mark).keys) {
+    for (std::atomic<uint64_t>& way : sets_[SetIndex(mark)].keys) {
         uint64_t held = way.load(Relaxed);
         if (held == mark) way.compare_exchange_strong(held, Empty, Relaxed);
     }
@@ -42,7 +42,7 @@ void SearchesUnderWay::Finished(HashKey key) {
 
 bool SearchesUnderWay::Searching(HashKey key) const {
     const uint64_t mark = Mark(key);
-    for (const std::atomic<uint64_t>& way : SetOf(mark).keys)
+    for (const std::atomic<uint64_t>& way : sets_[SetIndex(mark)].keys)
         if (way.load(Relaxed) == mark) return true;
     return false;
 }

@@ -37,8 +37,7 @@ private:
         std::atomic<uint64_t> keys[Ways];
     };
     static uint64_t Mark(HashKey key) { return (uint64_t{1} << 63) | (uint64_t{key.check} << 32) | key.key; }
-    Set& SetOf(uint64_t mark) { return sets_[(mark ^ (mark >> 32)) & (Sets - 1)]; }
-    const Set& SetOf(uint64_t mark) const { return sets_[(mark ^ (mark >> 32)) & (Sets - 1)]; }
+    static uint32_t SetIndex(uint64_t mark) { return static_cast<uint32_t>(mark ^ (mark >> 32)) & (Sets - 1); }
 
     Set sets_[Sets] = {};
 };
